@@ -1,0 +1,55 @@
+#include "app/startup.h"
+
+#include "assets/resources.h"
+#include "game/play.h"
+#include "game/screens.h"
+#include "gfx/background.h"
+#include "gfx/bitmap.h"
+#include "input/joystick.h"
+#include "shell/settings.h"
+
+#include <cstdio>
+
+namespace varo {
+
+namespace {
+
+Image loadSheet(int id, int w, int h) {
+    if (auto img = DecodeBitmap(FindResource("BITMAP", id))) return *img;
+    std::fprintf(stderr, "varo: built-in bitmap %d is damaged; drawing without it\n", id);
+    return Image(w, h, kWhite);
+}
+
+// The window's load handler.
+void Form_Load(Game& g) { InitJoystick(g); }
+
+} // namespace
+
+void StartUp(Game& g) {
+    g.rng.SeedFromTimeOfDay();
+    g.ReplaySeed = static_cast<std::int16_t>(Near(g.rng.Rnd()));
+    g.rng.Rnd(-g.ReplaySeed);
+
+    Form_Load(g);
+    InitJoystick(g);
+    ReadJoyCenter(g);
+
+    g.SoundBytes = FindResource("STG_SOUND", 16);
+    DecodeMap(g, FindResource("MAP", 16));
+    g.form.MapPic = loadSheet(10, 160, 160);
+    g.form.ChrPic = loadSheet(11, 256, 256);
+
+    if (g.SettingsPath.empty()) g.SettingsPath = SettingsPathFor(g.tk->ExecutableDir());
+    LoadSettings(g);
+    g.GameMode = 0;
+}
+
+void Main(Game& g) {
+    StartUp(g);
+    for (;;) {
+        TitleScreen(g);
+        PlayGame(g);
+    }
+}
+
+} // namespace varo

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "game/game.h"
+
+namespace varo {
+
+// Everything start-up does before the first title screen.
+void StartUp(Game& g);
+// Start-up, then the title screen and a game in turn, forever.
+[[noreturn]] void Main(Game& g);
+
+} // namespace varo

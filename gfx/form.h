@@ -1,0 +1,76 @@
+#pragma once
+
+// The window Form1: its surfaces, the side panel with its labels, the menu bar, and the
+// composition of all of it into the one picture the toolkit shows.
+
+#include "gfx/image.h"
+#include "gfx/menu.h"
+#include "gfx/text.h"
+#include "gfx/toolkit.h"
+
+#include <array>
+#include <string>
+
+namespace varo {
+
+struct Label {
+    std::string name;
+    std::string caption;
+    int x, y, w, h; // relative to Picture1
+    FontSpec font;
+    std::uint32_t colour;
+};
+
+// Where Picture1 (the black side panel) starts in the client area, and its designed size.
+constexpr int kPanelLeft = 255;
+constexpr int kPanelWidth = 330;
+constexpr int kPanelHeight = 379;
+
+struct Form1 {
+    // Surfaces that keep a persistent image.
+    Image Display{256, 320, kWhite};
+    Image MapSc{256, 336, kWhite};
+    Image MapPic;
+    Image ChrPic;
+
+    // Labels of the side panel, children of Picture1.
+    Label Label3, Label2, LabelHISCORE, Label1, LabelSCORE, Label6, LabelLIFE, Label8, LabelPOWER;
+
+    MenuBar menu;
+    std::string caption = "V ARO";
+    bool visible = false;
+
+    // Display's text settings: pen position, font and colour stay until changed.
+    int CurrentX = 0, CurrentY = 0;
+    FontSpec font{"Comic Sans MS", 48, true, true};
+    std::uint32_t ForeColor = Rgb(128, 0, 0);
+
+    // Composition caches.
+    TextCache text;
+    Image panel{kClientWidth - kPanelLeft, kClientHeight, kBlack};
+    bool panelDirty = true;
+    Image window{kWindowWidth, kWindowHeight, kBlack};
+
+    Form1();
+};
+
+// Every label of the panel, in the order they are drawn (later ones on top).
+std::array<Label*, 9> PanelLabels(Form1& form);
+std::array<const Label*, 9> PanelLabels(const Form1& form);
+
+// Changes a label's caption; the panel is redrawn at the next present.
+void SetLabelCaption(Form1& form, Label& label, std::string caption);
+
+// Draws one line of text on Display at the pen position with the current font and colour.
+void PrintOnDisplay(Form1& form, Toolkit& tk, std::string_view text);
+
+// Composes the window picture (menu bar, playfield, panel) and hands it to the toolkit.
+void PresentWindow(Form1& form, Toolkit& tk);
+
+// Which control the client-area point lies on: a label's name, "Picture1", "Display" or "".
+std::string ControlAt(const Form1& form, int clientX, int clientY);
+
+void ShowForm(Form1& form, Toolkit& tk);
+void SetFormCaption(Form1& form, Toolkit& tk, std::string caption);
+
+} // namespace varo

@@ -1,0 +1,76 @@
+#include "gfx/headless.h"
+
+namespace varo {
+
+void HeadlessToolkit::SetSystemKey(int key, bool down) {
+    if (down) keys_.insert(key);
+    else keys_.erase(key);
+}
+
+bool HeadlessToolkit::due() const { return !script_.empty() && script_.front().present <= presents; }
+
+bool HeadlessToolkit::PollEvent(InputEvent& ev) {
+    if (!due()) {
+        now += spinMs;
+        return false;
+    }
+    ev = script_.front().ev;
+    script_.pop_front();
+    if (ev.kind == EventKind::KeyDown) keys_.insert(ev.key);
+    if (ev.kind == EventKind::KeyUp) keys_.erase(ev.key);
+    return true;
+}
+
+void HeadlessToolkit::WaitEvent(std::uint32_t ms) {
+    if (!due()) now += ms;
+}
+
+void HeadlessToolkit::Present(const Image& window) {
+    ++presents;
+    if (keepPicture) picture = window;
+    if (presents == stopAt_) throw HeadlessStop{};
+}
+
+TextBitmap HeadlessToolkit::RenderText(const FontSpec& font, std::string_view utf8) {
+    return text_ ? text_(font, utf8) : TextBitmap{};
+}
+
+unsigned HeadlessToolkit::JoyGetPosEx(unsigned id, JoyInfoEx& info) {
+    if (id > 1 || !sticks[id]) return kJoyErrUnplugged;
+    JoyInfoEx answer = *sticks[id];
+    answer.dwSize = info.dwSize;
+    answer.dwFlags = info.dwFlags;
+    info = answer;
+    return kJoyErrNoError;
+}
+
+InputEvent KeyDown(int key, bool repeat) {
+    InputEvent ev{EventKind::KeyDown};
+    ev.key = key;
+    ev.repeat = repeat;
+    return ev;
+}
+
+InputEvent KeyUp(int key) {
+    InputEvent ev{EventKind::KeyUp};
+    ev.key = key;
+    return ev;
+}
+
+InputEvent MouseDown(int x, int y, int buttons) {
+    InputEvent ev{EventKind::MouseDown};
+    ev.x = x;
+    ev.y = y;
+    ev.buttons = buttons;
+    return ev;
+}
+
+InputEvent MouseUp(int x, int y, int buttons) {
+    InputEvent ev{EventKind::MouseUp};
+    ev.x = x;
+    ev.y = y;
+    ev.buttons = buttons;
+    return ev;
+}
+
+} // namespace varo

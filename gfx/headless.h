@@ -1,0 +1,78 @@
+#pragma once
+
+// A toolkit without a window: a virtual millisecond clock, a scripted queue of input events and
+// the composed window picture kept as pixels. Tests and benchmarks run the game on it.
+
+#include "gfx/toolkit.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace varo {
+
+// Thrown by Present when the frame limit set with StopAtPresent is reached.
+struct HeadlessStop {};
+// Thrown by EndProcess: the game asked to end the process.
+struct ProcessEnded {};
+
+class HeadlessToolkit : public Toolkit {
+public:
+    using TextFn = std::function<TextBitmap(const FontSpec&, std::string_view)>;
+    explicit HeadlessToolkit(TextFn text = {}) : text_(std::move(text)) {}
+
+    // Delivers the event at the first poll after `present` pictures have been presented.
+    void At(int present, const InputEvent& ev) { script_.push_back({present, ev}); }
+    void Push(const InputEvent& ev) { At(0, ev); }
+    void StopAtPresent(int n) { stopAt_ = n; }
+    // The key's state as the system reports it, without an event (focus elsewhere).
+    void SetSystemKey(int key, bool down);
+
+    std::uint32_t now = 0;        // the virtual clock
+    std::uint32_t spinMs = 0;     // how far the clock moves on a poll that finds nothing
+    int presents = 0;
+    bool keepPicture = true;
+    Image picture;                // the last presented window picture
+    std::string caption = "V ARO";
+    bool shown = false;
+    int drags = 0;
+    std::vector<std::span<const std::uint8_t>> sounds; // every sound played, in order
+    unsigned numDevs = 0;                              // joyGetNumDevs
+    std::optional<JoyInfoEx> sticks[2];                // what each id answers; empty: unplugged
+    std::string exeDir = "./";
+
+    std::uint32_t TimeGetTime() override { return now; }
+    bool PollEvent(InputEvent& ev) override;
+    void WaitEvent(std::uint32_t ms) override;
+    bool KeyIsDown(int key) override { return keys_.count(key) != 0; }
+    void Present(const Image& window) override;
+    void ShowWindow() override { shown = true; }
+    void SetCaption(std::string_view utf8) override { caption = utf8; }
+    void BeginWindowDrag() override { ++drags; }
+    TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override;
+    void PlaySound(std::span<const std::uint8_t> wav) override { sounds.push_back(wav); }
+    unsigned JoyGetNumDevs() override { return numDevs; }
+    unsigned JoyGetPosEx(unsigned id, JoyInfoEx& info) override;
+    std::string ExecutableDir() override { return exeDir; }
+    [[noreturn]] void EndProcess() override { throw ProcessEnded{}; }
+
+private:
+    struct Scripted {
+        int present;
+        InputEvent ev;
+    };
+    bool due() const;
+    TextFn text_;
+    std::deque<Scripted> script_;
+    std::set<int> keys_;
+    int stopAt_ = -1;
+};
+
+// Script helpers.
+InputEvent KeyDown(int key, bool repeat = false);
+InputEvent KeyUp(int key);
+InputEvent MouseDown(int x, int y, int buttons = 1);
+InputEvent MouseUp(int x, int y, int buttons = 1);
+
+} // namespace varo

@@ -1,0 +1,42 @@
+#include "gfx/sdl/scale.h"
+
+#include "gfx/toolkit.h"
+
+#include <algorithm>
+
+namespace varo {
+
+namespace {
+
+// Rounds towards minus infinity so a point just left of the letterbox maps to -1, not 0.
+int floorDiv(long long a, long long b) {
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return static_cast<int>(q);
+}
+
+} // namespace
+
+int ChooseWindowScale(int usableW, int usableH) {
+    int byHeight = (usableH * 3 / 4) / kWindowHeight;
+    int byWidth = usableW / kWindowWidth;
+    return std::max(1, std::min(byHeight, byWidth));
+}
+
+PictureLayout FitPicture(int outW, int outH) {
+    PictureLayout l;
+    l.scale = std::max(1, std::min(outW / kWindowWidth, outH / kWindowHeight));
+    l.offsetX = (outW - kWindowWidth * l.scale) / 2;
+    l.offsetY = (outH - kWindowHeight * l.scale) / 2;
+    return l;
+}
+
+PicturePoint MapToPicture(const PictureLayout& layout, int winW, int winH, int outW, int outH,
+                          int x, int y) {
+    long long px = winW > 0 ? static_cast<long long>(x) * outW / winW : x;
+    long long py = winH > 0 ? static_cast<long long>(y) * outH / winH : y;
+    return {floorDiv(px - layout.offsetX, layout.scale),
+            floorDiv(py - layout.offsetY, layout.scale)};
+}
+
+} // namespace varo

@@ -1,0 +1,275 @@
+#include "gfx/sdl/sdl_toolkit.h"
+
+#include "gfx/sdl/audio.h"
+#include "gfx/sdl/joystick.h"
+#include "gfx/sdl/keys.h"
+#include "gfx/sdl/present.h"
+#include "gfx/sdl/scale.h"
+#include "gfx/sdl/text.h"
+#include "gfx/sdl/window_drag.h"
+
+#include <SDL.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace varo {
+
+namespace {
+
+int buttonBit(Uint8 sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int heldButtons(Uint32 state) {
+    return ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
+           ((state & SDL_BUTTON_MMASK) ? 4 : 0);
+}
+
+class SdlToolkit final : public Toolkit {
+  public:
+    SdlToolkit(SDL_Window* window, bool audioUp, bool joystickUp)
+        : window_(window), presenter_(window), joysticks_(joystickUp) {
+        if (audioUp) audio_.emplace();
+    }
+    ~SdlToolkit() override { shutDown(); }
+
+    std::uint32_t TimeGetTime() override { return SDL_GetTicks(); }
+
+    bool PollEvent(InputEvent& out) override {
+        SDL_Event ev;
+        while (nextEvent(ev))
+            if (translate(ev, out)) return true;
+        return false;
+    }
+
+    void WaitEvent(std::uint32_t ms) override {
+        // A deadline already passed arrives here as a huge unsigned count: do not wait at all.
+        if (held_ || ms == 0 || ms > static_cast<std::uint32_t>(INT_MAX)) return;
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(ms)) == 1) held_ = ev;
+    }
+
+    bool KeyIsDown(int key) override {
+        int n = 0;
+        const Uint8* state = SDL_GetKeyboardState(&n);
+        for (SDL_Scancode sc : ScancodesForVirtualKey(key))
+            if (sc != SDL_SCANCODE_UNKNOWN && sc < n && state[sc]) return true;
+        return false;
+    }
+
+    void Present(const Image& window) override { presenter_.Present(window); }
+
+    void ShowWindow() override {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window_);
+    }
+
+    void SetCaption(std::string_view utf8) override {
+        SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+    }
+
+    void BeginWindowDrag() override {
+        if (leftDown_) drag_.Begin(window_, lastDownX_, lastDownY_);
+    }
+
+    TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override {
+        return RenderTextTtf(font, utf8);
+    }
+
+    void PlaySound(std::span<const std::uint8_t> wavImage) override {
+        if (audio_) audio_->Play(wavImage);
+    }
+
+    unsigned JoyGetNumDevs() override { return joysticks_.Available() ? 16 : 0; }
+
+    unsigned JoyGetPosEx(unsigned id, JoyInfoEx& info) override {
+        return joysticks_.GetPosEx(id, info);
+    }
+
+    std::string ExecutableDir() override { return SdlExecutableDir(); }
+
+    [[noreturn]] void EndProcess() override {
+        shutDown();
+        std::exit(0);
+    }
+
+  private:
+    void shutDown() {
+        if (window_ == nullptr) return;
+        audio_.reset();
+        joysticks_.CloseAll();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_Quit();
+    }
+
+    bool nextEvent(SDL_Event& ev) {
+        if (held_) {
+            ev = *held_;
+            held_.reset();
+            return true;
+        }
+        return SDL_PollEvent(&ev) == 1;
+    }
+
+    void toggleFullscreen() {
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        presenter_.Refresh();
+    }
+
+    void mapMouse(int x, int y, InputEvent& out) {
+        int winW = 0;
+        int winH = 0;
+        SDL_GetWindowSize(window_, &winW, &winH);
+        PicturePoint p = MapToPicture(presenter_.Layout(), winW, winH, presenter_.OutputWidth(),
+                                      presenter_.OutputHeight(), x, y);
+        out.x = p.x;
+        out.y = p.y;
+    }
+
+    // Fills out and returns true when the SDL event is one the game receives.
+    bool translate(const SDL_Event& ev, InputEvent& out) {
+        out = InputEvent{};
+        if (drag_.Handle(ev)) {
+            if (!drag_.Active()) leftDown_ = false;
+            return false;
+        }
+        if (auto kind = joysticks_.Handle(ev)) {
+            out.kind = *kind;
+            return true;
+        }
+        switch (ev.type) {
+        case SDL_QUIT:
+            out.kind = EventKind::Close;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                out.kind = EventKind::Close;
+                return true;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Refresh();
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return translateKey(ev.key, out);
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int bit = buttonBit(ev.button.button);
+            if (bit == 0) return false;
+            bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+            if (bit == 1) {
+                leftDown_ = down;
+                lastDownX_ = ev.button.x;
+                lastDownY_ = ev.button.y;
+            }
+            out.kind = down ? EventKind::MouseDown : EventKind::MouseUp;
+            out.buttons = bit;
+            mapMouse(ev.button.x, ev.button.y, out);
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            out.kind = EventKind::MouseMove;
+            out.buttons = heldButtons(ev.motion.state);
+            mapMouse(ev.motion.x, ev.motion.y, out);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool translateKey(const SDL_KeyboardEvent& key, InputEvent& out) {
+        SDL_Keycode sym = key.keysym.sym;
+        bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+        bool isReturn = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+        if (key.type == SDL_KEYDOWN && isReturn && alt) {
+            // Alt+Enter belongs to the window, not the game: its up stroke is swallowed too.
+            if (!key.repeat) toggleFullscreen();
+            swallowedUp_ = key.keysym.scancode;
+            return false;
+        }
+        if (key.type == SDL_KEYUP && swallowedUp_ != SDL_SCANCODE_UNKNOWN &&
+            key.keysym.scancode == swallowedUp_) {
+            swallowedUp_ = SDL_SCANCODE_UNKNOWN;
+            return false;
+        }
+        int vk = VirtualKeyFromSdl(sym);
+        if (vk == 0) return false;
+        out.kind = key.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+        out.key = vk;
+        out.repeat = key.repeat != 0;
+        out.alt = alt;
+        return true;
+    }
+
+    SDL_Window* window_;
+    Presenter presenter_;
+    SdlJoysticks joysticks_;
+    std::optional<SdlAudio> audio_;
+    WindowDrag drag_;
+    std::optional<SDL_Event> held_;
+    SDL_Scancode swallowedUp_ = SDL_SCANCODE_UNKNOWN;
+    bool leftDown_ = false;
+    int lastDownX_ = 0;
+    int lastDownY_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
+    // Without this SDL routes the software framebuffer through a hidden OpenGL context under X,
+    // which makes every present several times slower.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "varo: cannot open a window: %s. Is DISPLAY set?\n", SDL_GetError());
+        return nullptr;
+    }
+
+    int scale = options.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{};
+        scale =
+            SDL_GetDisplayUsableBounds(0, &usable) == 0 ? ChooseWindowScale(usable.w, usable.h) : 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("V ARO", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          kWindowWidth * scale, kWindowHeight * scale,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        std::fprintf(stderr, "varo: cannot open a window: %s. Is DISPLAY set?\n", SDL_GetError());
+        SDL_Quit();
+        return nullptr;
+    }
+
+    bool audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!audioUp)
+        std::fprintf(stderr, "varo: no audio (%s); running without sound\n", SDL_GetError());
+    bool joystickUp = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    return std::make_unique<SdlToolkit>(window, audioUp, joystickUp);
+}
+
+std::string SdlExecutableDir() {
+    static const std::string dir = [] {
+        std::string d = "./";
+        if (char* base = SDL_GetBasePath()) {
+            d = base;
+            SDL_free(base);
+        }
+        return d;
+    }();
+    return dir;
+}
+
+} // namespace varo

@@ -1,0 +1,242 @@
+#include "gfx/sdl/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace varo {
+
+namespace {
+
+// The game's panel places each value right after its "POWER:" or "LIFE:" caption, which only
+// fits with the original narrow stroke face. The closest installed face is narrowed further
+// until "POWER:" takes this many pixels per pixel of font size (59 px at 24 px).
+constexpr double kModernPowerWidthPerPx = 59.0 / 24.0;
+
+struct FaceFile {
+    std::string file;
+    int index = 0;
+    int synthStyle = TTF_STYLE_NORMAL; // what the file lacks of the asked bold and italic
+};
+
+enum class FaceKind { Named, Japanese, DefaultSans };
+
+struct FontLibrary {
+    bool triedInit = false;
+    bool ready = false;
+    bool warned = false;
+    std::map<std::tuple<FaceKind, std::string, bool, bool>, FaceFile> faces;
+    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
+    std::map<TTF_Font*, double> squeezes;
+};
+
+FontLibrary& library() {
+    static FontLibrary lib;
+    return lib;
+}
+
+// Start-up time matters, so fontconfig's cache and FreeType load on the first text only.
+bool ensureReady() {
+    FontLibrary& lib = library();
+    if (!lib.triedInit) {
+        lib.triedInit = true;
+        bool ttf = TTF_WasInit() > 0 || TTF_Init() == 0;
+        lib.ready = ttf && FcInit() == FcTrue;
+    }
+    return lib.ready;
+}
+
+bool sameFace(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+FaceFile matchFace(FaceKind kind, const std::string& family, bool bold, bool italic) {
+    FontLibrary& lib = library();
+    auto key = std::make_tuple(kind, family, bold, italic);
+    if (auto it = lib.faces.find(key); it != lib.faces.end()) return it->second;
+
+    FcPattern* pat = nullptr;
+    if (kind == FaceKind::Japanese) {
+        pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
+    } else {
+        pat = FcPatternCreate();
+        const char* name = kind == FaceKind::Named ? family.c_str() : "sans-serif";
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+    }
+    FaceFile face;
+    if (pat == nullptr) return face;
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    if (match == nullptr) return face;
+
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr)
+        face.file = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &face.index);
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    if (bold && weight < FC_WEIGHT_DEMIBOLD) face.synthStyle |= TTF_STYLE_BOLD;
+    if (italic && slant == FC_SLANT_ROMAN) face.synthStyle |= TTF_STYLE_ITALIC;
+    FcPatternDestroy(match);
+    lib.faces.emplace(key, face);
+    return face;
+}
+
+TTF_Font* openFont(const FaceFile& face, int px) {
+    if (face.file.empty()) return nullptr;
+    FontLibrary& lib = library();
+    auto key = std::make_tuple(face.file, face.index, px, face.synthStyle);
+    if (auto it = lib.fonts.find(key); it != lib.fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), px, face.index);
+    // Style is fixed per opened font: changing it on a shared one would flush its glyph cache.
+    if (font != nullptr) TTF_SetFontStyle(font, face.synthStyle);
+    lib.fonts.emplace(key, font);
+    return font;
+}
+
+TTF_Font* openFace(FaceKind kind, const std::string& family, bool bold, bool italic, int px) {
+    return openFont(matchFace(kind, family, bold, italic), px);
+}
+
+bool providesAll(TTF_Font* font, std::string_view utf8) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        ++i;
+        if (extra < 0) continue; // stray continuation byte
+        Uint32 cp = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 0; k < extra && i < utf8.size(); ++k, ++i)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        if (cp >= 0x20 && !TTF_GlyphIsProvided32(font, cp)) return false;
+    }
+    return true;
+}
+
+double modernSqueeze(TTF_Font* font, int px) {
+    FontLibrary& lib = library();
+    if (auto it = lib.squeezes.find(font); it != lib.squeezes.end()) return it->second;
+    int w = 0;
+    int h = 0;
+    double squeeze = 1.0;
+    if (TTF_SizeUTF8(font, "POWER:", &w, &h) == 0 && w > 0)
+        squeeze = std::min(1.0, kModernPowerWidthPerPx * px / w);
+    lib.squeezes.emplace(font, squeeze);
+    return squeeze;
+}
+
+// Narrows the coverage by the factor, each output column averaging the source area it covers.
+TextBitmap squeezeColumns(const TextBitmap& src, double factor) {
+    TextBitmap out;
+    out.h = src.h;
+    out.w = std::max(1, static_cast<int>(std::lround(src.w * factor)));
+    out.alpha.assign(static_cast<std::size_t>(out.w) * out.h, 0);
+    const double span = static_cast<double>(src.w) / out.w;
+    for (int i = 0; i < out.w; ++i) {
+        const double lo = i * span;
+        const double hi = lo + span;
+        const int j0 = static_cast<int>(lo);
+        const int j1 = std::min(src.w, static_cast<int>(std::ceil(hi)));
+        for (int y = 0; y < src.h; ++y) {
+            const std::uint8_t* row = src.alpha.data() + static_cast<std::size_t>(y) * src.w;
+            double sum = 0;
+            for (int j = j0; j < j1; ++j)
+                sum += row[j] * (std::min(hi, j + 1.0) - std::max(lo, 1.0 * j));
+            out.alpha[static_cast<std::size_t>(y) * out.w + i] =
+                static_cast<std::uint8_t>(std::min(255L, std::lround(sum / span)));
+        }
+    }
+    return out;
+}
+
+TextBitmap coverageOf(SDL_Surface* surface) {
+    TextBitmap bm;
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr) return bm;
+    bm.w = argb->w;
+    bm.h = argb->h;
+    bm.alpha.resize(static_cast<std::size_t>(bm.w) * bm.h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < bm.h; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < bm.w; ++x)
+            bm.alpha[static_cast<std::size_t>(y) * bm.w + x] =
+                static_cast<std::uint8_t>(row[x] >> 24);
+    }
+    SDL_UnlockSurface(argb);
+    if (argb != surface) SDL_FreeSurface(argb);
+    return bm;
+}
+
+} // namespace
+
+TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
+    FontLibrary& lib = library();
+    const int px = std::max(1, static_cast<int>(std::lround(spec.points * 4.0 / 3.0)));
+    TTF_Font* font = nullptr;
+    bool modern = false;
+    if (ensureReady()) {
+        if (sameFace(spec.face, "Modern")) {
+            font = openFace(FaceKind::Named, "Nimbus Sans Narrow", spec.bold, spec.italic, px);
+            modern = font != nullptr;
+        } else if (sameFace(spec.face, "MS UI Gothic")) {
+            font = openFace(FaceKind::Japanese, "", spec.bold, spec.italic, px);
+        } else {
+            font = openFace(FaceKind::Named, spec.face, spec.bold, spec.italic, px);
+        }
+        if (font == nullptr) font = openFace(FaceKind::DefaultSans, "", spec.bold, spec.italic, px);
+    }
+    if (font == nullptr) {
+        if (!lib.warned)
+            std::fprintf(stderr, "varo: no font could be opened (%s); text stays blank\n",
+                         SDL_GetError());
+        lib.warned = true;
+        return {};
+    }
+
+    // SDL_ttf has no glyph fallback, and the menu captions are Japanese.
+    if (!providesAll(font, utf8)) {
+        if (TTF_Font* ja = openFace(FaceKind::Japanese, "", spec.bold, spec.italic, px)) {
+            font = ja;
+            modern = false;
+        }
+    }
+
+    TextBitmap bm;
+    bm.h = TTF_FontHeight(font);
+    if (utf8.empty()) return bm;
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended(font, std::string(utf8).c_str(), SDL_Color{255, 255, 255, 255});
+    if (surface == nullptr) return bm;
+    bm = coverageOf(surface);
+    SDL_FreeSurface(surface);
+    if (modern) {
+        double squeeze = modernSqueeze(font, px);
+        if (squeeze < 1.0 && bm.w > 0) bm = squeezeColumns(bm, squeeze);
+    }
+    return bm;
+}
+
+} // namespace varo

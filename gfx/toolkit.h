@@ -1,0 +1,120 @@
+#pragma once
+
+// The seam between the game and the machine it runs on. The game calls these operations in the
+// shape the original window toolkit offered them; the SDL2 backend implements them for a real
+// window and the headless backend for tests and benchmarks. Nothing here includes SDL.
+
+#include "gfx/image.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varo {
+
+// Virtual key codes as the game's handlers receive them.
+namespace vk {
+constexpr int Return = 13;
+constexpr int Menu = 18; // Alt
+constexpr int Escape = 27;
+constexpr int Left = 37;
+constexpr int Up = 38;
+constexpr int Right = 39;
+constexpr int Down = 40;
+constexpr int Z = 90; // letters A..Z are 65..90, by the label on the key
+constexpr int F2 = 113;
+constexpr int F10 = 121;
+} // namespace vk
+
+// Size of the composed window picture: the menu bar above a 357 x 321 client area.
+constexpr int kMenuBarHeight = 19;
+constexpr int kClientWidth = 357;
+constexpr int kClientHeight = 321;
+constexpr int kWindowWidth = kClientWidth;
+constexpr int kWindowHeight = kMenuBarHeight + kClientHeight;
+
+enum class EventKind {
+    KeyDown,   // key, repeat, alt
+    KeyUp,     // key
+    MouseDown, // x, y, buttons (the button that went down)
+    MouseUp,   // x, y, buttons (the button that went up)
+    MouseMove, // x, y, buttons (held)
+    Close,     // the user closed the window, or the system asked the program to quit
+    JoyAdded,  // a joystick was plugged in
+    JoyRemoved,
+};
+
+struct InputEvent {
+    EventKind kind = EventKind::KeyDown;
+    int key = 0;         // virtual key code
+    bool repeat = false; // key-down delivered by auto-repeat
+    bool alt = false;    // Alt held with the key
+    int x = 0;           // mouse position in window-picture pixels (scale 1, menu bar included)
+    int y = 0;
+    int buttons = 0; // bit value 1 left, 2 right, 4 middle
+};
+
+struct FontSpec {
+    std::string face; // family name as the game asks for it ("Comic Sans MS", "Modern", ...)
+    double points = 9;
+    bool bold = false;
+    bool italic = false;
+};
+
+// One line of text as coverage values (0 transparent .. 255 solid), top-left at the pen.
+struct TextBitmap {
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+// The record joyGetPosEx fills: 13 32-bit fields, 52 bytes.
+struct JoyInfoEx {
+    std::uint32_t dwSize, dwFlags, dwXpos, dwYpos, dwZpos, dwRpos, dwUpos, dwVpos, dwButtons,
+        dwButtonNumber, dwPOV, dwReserved1, dwReserved2;
+};
+static_assert(sizeof(JoyInfoEx) == 52);
+constexpr unsigned kJoyErrNoError = 0;
+constexpr unsigned kJoyErrUnplugged = 167;
+
+class Toolkit {
+public:
+    virtual ~Toolkit() = default;
+
+    // timeGetTime: a 32-bit millisecond count that wraps.
+    virtual std::uint32_t TimeGetTime() = 0;
+    // Takes the next waiting event, if any.
+    virtual bool PollEvent(InputEvent& ev) = 0;
+    // Sleeps until an event is waiting or ms milliseconds have passed.
+    virtual void WaitEvent(std::uint32_t ms) = 0;
+    // Whether the key is down now, as the system sees it (GetKeyState's high bit).
+    virtual bool KeyIsDown(int key) = 0;
+
+    // Shows the composed window picture (kWindowWidth x kWindowHeight) on screen.
+    virtual void Present(const Image& window) = 0;
+    virtual void ShowWindow() = 0;
+    virtual void SetCaption(std::string_view utf8) = 0;
+    // Lets the user move the window with the mouse while the left button stays down.
+    virtual void BeginWindowDrag() = 0;
+
+    // Renders one line of UTF-8 text; a missing face falls back, so text always draws.
+    virtual TextBitmap RenderText(const FontSpec& font, std::string_view utf8) = 0;
+
+    // sndPlaySoundA(SND_MEMORY | SND_ASYNC): starts the WAV image at once, cutting off any sound
+    // still playing; silent when there is no audio device.
+    virtual void PlaySound(std::span<const std::uint8_t> wavImage) = 0;
+
+    virtual unsigned JoyGetNumDevs() = 0;
+    // Fills the record for joystick id 0 or 1; kJoyErrNoError when the stick answered.
+    virtual unsigned JoyGetPosEx(unsigned id, JoyInfoEx& info) = 0;
+
+    // The folder of the executable, ending with the path separator.
+    virtual std::string ExecutableDir() = 0;
+
+    // Ends the process at once; nothing after the call runs.
+    [[noreturn]] virtual void EndProcess() = 0;
+};
+
+} // namespace varo

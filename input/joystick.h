@@ -1,0 +1,16 @@
+#pragma once
+
+#include "game/game.h"
+
+namespace varo {
+
+// Finds the first of the two joystick ids that answers; disables mnuUseJoy when none does.
+void InitJoystick(Game& g);
+// Records the stick's present position as its rest position.
+void ReadJoyCenter(Game& g);
+// Rewrites the five input flags from the stick.
+void PollJoystick(Game& g);
+// A stick was plugged in after start-up: detect it as start-up would have.
+void OnJoystickAdded(Game& g);
+
+} // namespace varo

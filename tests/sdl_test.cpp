@@ -1,0 +1,288 @@
+// The SDL toolkit under the dummy video driver: scaling, key and mouse translation, the Alt+Enter
+// toggle and what Present puts on the window.
+
+#include "gfx/sdl/keys.h"
+#include "gfx/sdl/scale.h"
+#include "gfx/sdl/sdl_toolkit.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace varo {
+namespace {
+
+SDL_Window* toolkitWindow() {
+    for (Uint32 id = 1; id < 256; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+}
+
+std::vector<InputEvent> drain(Toolkit& tk) {
+    std::vector<InputEvent> out;
+    InputEvent ev;
+    while (tk.PollEvent(ev)) out.push_back(ev);
+    return out;
+}
+
+void pushKey(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.repeat = repeat;
+    ev.key.keysym.sym = sym;
+    ev.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    ev.key.keysym.mod = mod;
+    SDL_PushEvent(&ev);
+}
+
+TEST(SdlScale, WindowScaleForDisplay) {
+    struct Case {
+        int w, h, scale;
+    } cases[] = {
+        {1920, 1050, 2}, {3840, 2130, 4}, {1366, 738, 1}, {2560, 1410, 3},
+        {1024, 768, 1},  {800, 600, 1},   {300, 200, 1},  {700, 2130, 1}, // narrow display
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseWindowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+TEST(SdlScale, LetterboxAndMouseMapping) {
+    struct Case {
+        int winW, winH, outW, outH; // window points, output pixels
+        int x, y;                   // mouse in points
+        int scale, px, py;
+    } cases[] = {
+        {357, 340, 357, 340, 30, 9, 1, 30, 9},
+        {1071, 1020, 1071, 1020, 92, 29, 3, 30, 9},    // inside one 3x3 block
+        {1071, 1020, 1071, 1020, 1070, 1019, 3, 356, 339},
+        {1920, 1080, 1920, 1080, 424 + 90, 30 + 27, 3, 30, 9}, // centred in fullscreen
+        {1920, 1080, 1920, 1080, 423, 29, 3, -1, -1},         // just outside, on the border
+        {714, 680, 1428, 1360, 60, 18, 4, 30, 9},             // high-DPI drawable
+    };
+    for (const Case& c : cases) {
+        PictureLayout l = FitPicture(c.outW, c.outH);
+        EXPECT_EQ(l.scale, c.scale);
+        PicturePoint p = MapToPicture(l, c.winW, c.winH, c.outW, c.outH, c.x, c.y);
+        EXPECT_EQ(p.x, c.px) << c.outW << " " << c.x;
+        EXPECT_EQ(p.y, c.py) << c.outH << " " << c.y;
+    }
+}
+
+TEST(SdlKeys, VirtualCodesByLabel) {
+    struct Case {
+        SDL_Keycode sym;
+        int vk;
+    } cases[] = {
+        {SDLK_z, 90},     {'Z', 90},         {SDLK_a, 65},     {'A', 65},
+        {SDLK_0, 48},     {SDLK_9, 57},      {SDLK_LEFT, 37},  {SDLK_UP, 38},
+        {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},   {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13},
+        {SDLK_F1, 112},   {SDLK_F2, 113},    {SDLK_F12, 123},  {SDLK_SPACE, 32},
+        {SDLK_LALT, 18},  {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17}, {SDLK_CAPSLOCK, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sym), c.vk) << c.sym;
+}
+
+class SdlToolkitTest : public ::testing::Test {
+protected:
+    void open(int scale) {
+        tk = CreateSdlToolkit({scale});
+        ASSERT_NE(tk, nullptr);
+        window = toolkitWindow();
+        ASSERT_NE(window, nullptr);
+        drain(*tk);
+    }
+    std::unique_ptr<Toolkit> tk;
+    SDL_Window* window = nullptr;
+};
+
+TEST_F(SdlToolkitTest, WindowStartsHiddenWithCaptionAndShows) {
+    open(1);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "V ARO");
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+    tk->ShowWindow();
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
+    tk->SetCaption("V ARO 30 fps ファイル");
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "V ARO 30 fps ファイル");
+}
+
+TEST_F(SdlToolkitTest, ReverseKeyMappingFindsPhysicalKeys) {
+    open(1);
+    EXPECT_EQ(ScancodesForVirtualKey(90)[0], SDL_SCANCODE_Z);
+    EXPECT_EQ(ScancodesForVirtualKey(37)[0], SDL_SCANCODE_LEFT);
+    EXPECT_EQ(ScancodesForVirtualKey(113)[0], SDL_SCANCODE_F2);
+    auto alt = ScancodesForVirtualKey(18);
+    EXPECT_EQ(alt[0], SDL_SCANCODE_LALT);
+    EXPECT_EQ(alt[1], SDL_SCANCODE_RALT);
+    EXPECT_EQ(ScancodesForVirtualKey(0)[0], SDL_SCANCODE_UNKNOWN);
+    EXPECT_FALSE(tk->KeyIsDown(90));
+}
+
+TEST_F(SdlToolkitTest, KeyEventsCarryCodeRepeatAndAlt) {
+    open(1);
+    pushKey(SDL_KEYDOWN, SDLK_z);
+    pushKey(SDL_KEYDOWN, SDLK_z, KMOD_NONE, 1);
+    pushKey(SDL_KEYUP, SDLK_z);
+    pushKey(SDL_KEYDOWN, SDLK_CAPSLOCK); // no code: dropped
+    pushKey(SDL_KEYDOWN, SDLK_F2, KMOD_RALT);
+    auto evs = drain(*tk);
+    ASSERT_EQ(evs.size(), 4u);
+    EXPECT_EQ(evs[0].kind, EventKind::KeyDown);
+    EXPECT_EQ(evs[0].key, 90);
+    EXPECT_FALSE(evs[0].repeat);
+    EXPECT_TRUE(evs[1].repeat);
+    EXPECT_EQ(evs[2].kind, EventKind::KeyUp);
+    EXPECT_EQ(evs[2].key, 90);
+    EXPECT_EQ(evs[3].key, 113);
+    EXPECT_TRUE(evs[3].alt);
+}
+
+TEST_F(SdlToolkitTest, AltEnterTogglesFullscreenAndNeverReachesTheGame) {
+    open(1);
+    pushKey(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+    pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+    pushKey(SDL_KEYUP, SDLK_RETURN, KMOD_LALT);
+    pushKey(SDL_KEYUP, SDLK_LALT);
+    pushKey(SDL_KEYDOWN, SDLK_RETURN);
+    auto evs = drain(*tk);
+    ASSERT_EQ(evs.size(), 3u);
+    EXPECT_EQ(evs[0].key, 18);
+    EXPECT_EQ(evs[1].kind, EventKind::KeyUp);
+    EXPECT_EQ(evs[1].key, 18);
+    EXPECT_EQ(evs[2].kind, EventKind::KeyDown); // a plain Return still reaches the game
+    EXPECT_EQ(evs[2].key, 13);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+
+    pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_RALT);
+    pushKey(SDL_KEYUP, SDLK_RETURN, KMOD_RALT);
+    EXPECT_TRUE(drain(*tk).empty());
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST_F(SdlToolkitTest, MouseArrivesInPictureCoordinatesAtScale3) {
+    open(3);
+    auto push = [&](Uint32 type, int x, int y, Uint8 button, Uint32 state) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.button.windowID = SDL_GetWindowID(window);
+        if (type == SDL_MOUSEMOTION) {
+            ev.motion.x = x;
+            ev.motion.y = y;
+            ev.motion.state = state;
+        } else {
+            ev.button.x = x;
+            ev.button.y = y;
+            ev.button.button = button;
+            ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        SDL_PushEvent(&ev);
+    };
+    push(SDL_MOUSEBUTTONDOWN, 30 * 3, 9 * 3, SDL_BUTTON_RIGHT, 0);
+    push(SDL_MOUSEMOTION, 100 * 3 + 2, 200 * 3 + 2, 0, SDL_BUTTON_LMASK | SDL_BUTTON_MMASK);
+    push(SDL_MOUSEBUTTONUP, 356 * 3 + 2, 339 * 3 + 2, SDL_BUTTON_MIDDLE, 0);
+    auto evs = drain(*tk);
+    ASSERT_EQ(evs.size(), 3u);
+    EXPECT_EQ(evs[0].kind, EventKind::MouseDown);
+    EXPECT_EQ(evs[0].x, 30);
+    EXPECT_EQ(evs[0].y, 9);
+    EXPECT_EQ(evs[0].buttons, 2);
+    EXPECT_EQ(evs[1].kind, EventKind::MouseMove);
+    EXPECT_EQ(evs[1].x, 100);
+    EXPECT_EQ(evs[1].y, 200);
+    EXPECT_EQ(evs[1].buttons, 1 | 4);
+    EXPECT_EQ(evs[2].kind, EventKind::MouseUp);
+    EXPECT_EQ(evs[2].x, 356);
+    EXPECT_EQ(evs[2].y, 339);
+    EXPECT_EQ(evs[2].buttons, 4);
+}
+
+TEST_F(SdlToolkitTest, DragMovesTheWindowAndSwallowsItsMouseEvents) {
+    open(1);
+    SDL_SetWindowPosition(window, 100, 100);
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = SDL_PRESSED;
+    ev.button.x = 50;
+    ev.button.y = 60;
+    SDL_PushEvent(&ev);
+    InputEvent in;
+    ASSERT_TRUE(tk->PollEvent(in));
+    ASSERT_EQ(in.kind, EventKind::MouseDown);
+    tk->BeginWindowDrag();
+
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 70;
+    move.motion.y = 55;
+    move.motion.state = SDL_BUTTON_LMASK;
+    SDL_PushEvent(&move);
+    SDL_Event up = ev;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+    EXPECT_TRUE(drain(*tk).empty());
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    EXPECT_EQ(x, 120);
+    EXPECT_EQ(y, 95);
+
+    // After the drag, motion reaches the game again.
+    SDL_PushEvent(&move);
+    auto evs = drain(*tk);
+    ASSERT_EQ(evs.size(), 1u);
+    EXPECT_EQ(evs[0].kind, EventKind::MouseMove);
+}
+
+TEST_F(SdlToolkitTest, WaitEventKeepsTheEventItWokeOn) {
+    open(1);
+    pushKey(SDL_KEYDOWN, SDLK_z);
+    tk->WaitEvent(1000);
+    InputEvent in;
+    ASSERT_TRUE(tk->PollEvent(in));
+    EXPECT_EQ(in.key, 90);
+    // An underflowed remaining time must not block.
+    std::uint32_t t0 = tk->TimeGetTime();
+    tk->WaitEvent(0u - 5u);
+    EXPECT_LT(tk->TimeGetTime() - t0, 500u);
+}
+
+TEST_F(SdlToolkitTest, PresentPutsThePictureOnTheWindow) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        open(scale);
+        Image pic(kWindowWidth, kWindowHeight);
+        for (int y = 0; y < pic.h; ++y)
+            for (int x = 0; x < pic.w; ++x) pic.row(y)[x] = Rgb(x & 255, y & 255, (x * 7 + y) & 255);
+        tk->Present(pic);
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->w, kWindowWidth * scale);
+        ASSERT_EQ(s->h, kWindowHeight * scale);
+        auto at = [&](int x, int y) {
+            Uint8 r, g, b;
+            Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                        y * s->pitch + x * 4);
+            SDL_GetRGB(p, s->format, &r, &g, &b);
+            return Rgb(r, g, b);
+        };
+        for (auto [x, y] : {std::pair{0, 0}, {356, 339}, {100, 50}, {255, 19}, {301, 7}})
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    EXPECT_EQ(at(x * scale + dx, y * scale + dy), pic.at(x, y))
+                        << x << "," << y << " +" << dx << "," << dy;
+        tk.reset();
+    }
+}
+
+TEST(SdlToolkit, ExecutableDirEndsWithSlash) {
+    std::string dir = SdlExecutableDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+}
+
+} // namespace
+} // namespace varo

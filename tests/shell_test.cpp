@@ -1,0 +1,341 @@
+// Menu commands, the exit path, the settings file as the game uses it, the keyboard handlers,
+// dragging and the joystick.
+
+#include "harness.h"
+
+#include "game/play.h"
+#include "game/screens.h"
+#include "gfx/pump.h"
+#include "input/joystick.h"
+#include "input/keyboard.h"
+#include "shell/commands.h"
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace varo;
+using varo::test::Harness;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& s) {
+    std::ofstream(p, std::ios::binary) << s;
+}
+
+// Runs the pump until the game ends the process; false if it never did.
+bool pumpUntilEnded(Game& g) {
+    try {
+        for (int i = 0; i < 10; ++i) DoEvents(g);
+    } catch (const ProcessEnded&) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(MenuCommands, EachCommandsEffect) {
+    Harness h;
+    Game& g = h.g();
+    g.GameMode = 1;
+    mnuNew_Click(g);
+    EXPECT_EQ(g.GameMode, 0);
+    mnuNew_Click(g); // on the title screen it changes nothing
+    EXPECT_EQ(g.GameMode, 0);
+
+    ASSERT_TRUE(MenuChecked(g, "mnuOpSe"));
+    mnuOpSe_Click(g);
+    EXPECT_FALSE(MenuChecked(g, "mnuOpSe"));
+    mnuOpSe_Click(g);
+    EXPECT_TRUE(MenuChecked(g, "mnuOpSe"));
+
+    g.WaitMs = 12; // whatever the file gave, the item's two states are 0 and 30
+    mnuOpSpeNo_Click(g);
+    EXPECT_EQ(g.WaitMs, 0);
+    EXPECT_TRUE(MenuChecked(g, "mnuOpSpeNo"));
+    mnuOpSpeNo_Click(g);
+    EXPECT_EQ(g.WaitMs, 30);
+    EXPECT_FALSE(MenuChecked(g, "mnuOpSpeNo"));
+
+    mnuUseJoy_Click(g);
+    EXPECT_TRUE(MenuChecked(g, "mnuUseJoy"));
+}
+
+TEST(ExitPath, EscCloseAndExitCommandWriteTheSameNewFile) {
+    const InputEvent closeEvent{EventKind::Close};
+    struct Way {
+        const char* what;
+        InputEvent ev;
+    };
+    const Way ways[] = {{"Esc", KeyDown(vk::Escape)}, {"closing the window", closeEvent}};
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        Harness h;
+        h.tk.Push(w.ev);
+        EXPECT_TRUE(pumpUntilEnded(h.g()));
+        EXPECT_EQ(readFile(h.dir / "VARO.INI"), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
+    }
+    Harness h;
+    h.g().HiScore = 4321;
+    mnuOpSe_Click(h.g());
+    EXPECT_THROW(mnuEnd_Click(h.g()), ProcessEnded);
+    EXPECT_EQ(readFile(h.dir / "VARO.INI"), "[V ARO]\r\nWEI=30\r\nHISCORE=4321\r\nSE=False\r\n");
+}
+
+TEST(ExitPath, NoWaitAcrossTwoRuns) {
+    std::filesystem::path ini;
+    std::string saved;
+    {
+        Harness first;
+        mnuOpSpeNo_Click(first.g());
+        EXPECT_THROW(ExitPath(first.g()), ProcessEnded);
+        saved = readFile(first.dir / "VARO.INI");
+    }
+    EXPECT_NE(saved.find("WEI=0\r\n"), std::string::npos);
+
+    Harness second;
+    writeFile(second.dir / "VARO.INI", saved);
+    LoadSettings(second.g());
+    Game& g = second.g();
+    EXPECT_EQ(g.WaitMs, 0);
+    EXPECT_FALSE(MenuChecked(g, "mnuOpSpeNo"));
+    mnuOpSpeNo_Click(g);
+    EXPECT_EQ(g.WaitMs, 0);
+    EXPECT_TRUE(MenuChecked(g, "mnuOpSpeNo"));
+    mnuOpSpeNo_Click(g);
+    EXPECT_EQ(g.WaitMs, 30);
+}
+
+TEST(Settings, LoadsValuesAndKeepsEverythingElseOnSave) {
+    Harness h;
+    const std::string edited = "; my settings\n[Other]\nWEI=99\n\n[v aro]\nHISCORE = 25000\n"
+                               "WEI=12\nSE=false\nColour=blue\n";
+    writeFile(h.dir / "VARO.INI", edited);
+    Game& g = h.g();
+    LoadSettings(g);
+    EXPECT_EQ(g.WaitMs, 12);
+    EXPECT_EQ(g.HiScore, 25000);
+    EXPECT_EQ(g.form.LabelHISCORE.caption, "25000");
+    EXPECT_FALSE(MenuChecked(g, "mnuOpSe"));
+
+    g.HiScore = 30000;
+    EXPECT_THROW(ExitPath(g), ProcessEnded);
+    EXPECT_EQ(readFile(h.dir / "VARO.INI"), "; my settings\n[Other]\nWEI=99\n\n[v aro]\nHISCORE=30000\n"
+                                            "WEI=12\nSE=False\nColour=blue\n");
+}
+
+TEST(Settings, ValuesTheOldConversionRejectedKeepTheirDefaults) {
+    struct Case {
+        const char* file;
+        int wait;
+        std::int32_t hiscore;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"", 30, 1000, true},
+        {"[V ARO]\r\nWEI=40000\r\nSE=yes\r\n", 30, 1000, true},
+        {"[V ARO]\r\nWEI=-40000\r\nSE=\r\n", 30, 1000, true},
+        {"[V ARO]\r\nWEI=-5\r\nHISCORE=-1\r\nSE=0\r\n", -5, -1, false},
+        {"[V ARO]\r\nWEI=0x10\r\nHISCORE=4294967297\r\nSE=TRUE\r\n", 16, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Harness h;
+        writeFile(h.dir / "VARO.INI", c.file);
+        LoadSettings(h.g());
+        EXPECT_EQ(h.g().WaitMs, c.wait);
+        EXPECT_EQ(h.g().HiScore, c.hiscore);
+        EXPECT_EQ(MenuChecked(h.g(), "mnuOpSe"), c.sound);
+    }
+}
+
+TEST(Settings, FailedSaveSaysWhyAndStillEnds) {
+    Harness h;
+    // A folder where the file should be cannot be replaced, even by root.
+    std::filesystem::create_directory(h.dir / "VARO.INI");
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(ExitPath(h.g()), ProcessEnded);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find((h.dir / "VARO.INI").string()), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(std::filesystem::is_directory(h.dir / "VARO.INI"));
+}
+
+TEST(Settings, LocationBesideTheExecutableOrUnderTheConfigFolder) {
+    Harness h;
+    EXPECT_EQ(SettingsPathFor(h.dir.string() + "/"), h.dir.string() + "/VARO.INI");
+    // A folder that cannot be written: access() refuses a path that does not exist, even for root.
+    const std::string unwritable = (h.dir / "no-such-folder").string() + "/";
+    setenv("XDG_CONFIG_HOME", (h.dir / "cfg").c_str(), 1);
+    EXPECT_EQ(SettingsPathFor(unwritable), (h.dir / "cfg" / "varo" / "VARO.INI").string());
+    EXPECT_TRUE(std::filesystem::is_directory(h.dir / "cfg" / "varo"));
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", h.dir.c_str(), 1);
+    EXPECT_EQ(SettingsPathFor(unwritable), (h.dir / ".config" / "varo" / "VARO.INI").string());
+}
+
+TEST(Keyboard, HandlersAndTheTimerSafetyNet) {
+    Harness h;
+    Game& g = h.g();
+    const std::pair<int, bool Game::*> keys[] = {{vk::Left, &Game::LeftHeld},
+                                                 {vk::Up, &Game::UpHeld},
+                                                 {vk::Right, &Game::RightHeld},
+                                                 {vk::Down, &Game::DownHeld},
+                                                 {vk::Z, &Game::FireHeld}};
+    for (auto [key, flag] : keys) {
+        Form_KeyDown(g, key, 0);
+        EXPECT_TRUE(g.*flag) << key;
+        Form_KeyUp(g, key, 0);
+        EXPECT_FALSE(g.*flag) << key;
+    }
+    g.FireCooldown = 1;
+    Form_KeyDown(g, vk::Z, 0);
+    EXPECT_EQ(g.FireCooldown, 5);
+    Form_KeyDown(g, 65, 0); // any other key does nothing
+    EXPECT_EQ(g.FireCooldown, 5);
+
+    // A key released while the window had no focus stays held until the next tick clears it.
+    h.tk.Push(KeyDown(vk::Left));
+    h.tk.Push(KeyDown(vk::Z));
+    DoEvents(g);
+    EXPECT_TRUE(g.LeftHeld);
+    h.tk.SetSystemKey(vk::Left, false);
+    g.FireCooldown = 2;
+    h.tk.now = g.TimerLast + 99;
+    DoEvents(g);
+    EXPECT_TRUE(g.LeftHeld);
+    h.tk.now = g.TimerLast + 100;
+    DoEvents(g);
+    EXPECT_FALSE(g.LeftHeld);
+    EXPECT_TRUE(g.FireHeld);      // still down as the system sees it
+    EXPECT_EQ(g.FireCooldown, 2); // the tick never restarts the cadence
+}
+
+TEST(Keyboard, F2ReturnsToTheTitleFromEveryScreen) {
+    Harness h;
+    Game& g = h.g();
+    for (int mode : {0, 1}) {
+        g.GameMode = static_cast<std::int16_t>(mode);
+        h.tk.Push(KeyDown(vk::F2));
+        DoEvents(g);
+        EXPECT_EQ(g.GameMode, 0);
+    }
+    // The game-over loop returns once F2 has set the title mode.
+    ResetGame(g);
+    g.GameMode = 1;
+    h.tk.At(h.tk.presents + 1, KeyDown(vk::F2));
+    GameOver(g);
+    EXPECT_EQ(g.GameMode, 0);
+}
+
+TEST(Dragging, LeftPressOnPlayfieldPanelOrLabelOnly) {
+    struct Case {
+        const char* what;
+        int x, y, buttons;
+        int drags;
+    };
+    const Case cases[] = {
+        {"playfield", 100, 19 + 100, 1, 1},
+        {"panel", 340, 19 + 300, 1, 1},
+        {"score label", 255 + 20, 19 + 150, 1, 1},
+        {"right button", 100, 19 + 100, 2, 0},
+        {"left with right", 100, 19 + 100, 3, 1},
+        {"below the playfield", 100, 19 + 320, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.tk.Push(MouseDown(c.x, c.y, c.buttons));
+        DoEvents(h.g());
+        EXPECT_EQ(h.tk.drags, c.drags);
+    }
+}
+
+TEST(Joystick, DetectionRestPositionAndPolling) {
+    auto stick = [](std::uint32_t x, std::uint32_t y, std::uint32_t buttons) {
+        JoyInfoEx j{};
+        j.dwXpos = x;
+        j.dwYpos = y;
+        j.dwButtons = buttons;
+        return j;
+    };
+    struct Case {
+        const char* what;
+        unsigned devs;
+        bool stick0, stick1;
+        bool enabled;
+        unsigned id;
+    };
+    const Case cases[] = {{"no driver", 0, true, true, false, 0},
+                          {"first answers", 16, true, true, true, 0},
+                          {"second answers", 16, false, true, true, 1},
+                          {"none answers", 16, false, false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.tk.numDevs = c.devs;
+        if (c.stick0) h.tk.sticks[0] = stick(100, 200, 0);
+        if (c.stick1) h.tk.sticks[1] = stick(300, 400, 0);
+        InitJoystick(h.g());
+        EXPECT_EQ(FindMenuItem(h.g().form.menu, "mnuUseJoy")->enabled, c.enabled);
+        if (c.enabled) {
+            EXPECT_EQ(h.g().JoyId, c.id);
+        }
+    }
+
+    Harness h;
+    Game& g = h.g();
+    h.tk.numDevs = 16;
+    h.tk.sticks[0] = stick(32767, 32767, 0);
+    InitJoystick(g);
+    ReadJoyCenter(g);
+    EXPECT_EQ(g.JoyCenterX, 32767);
+    struct Poll {
+        std::uint32_t x, y, buttons;
+        bool up, down, left, right, fire;
+    };
+    const Poll polls[] = {{32767, 32767, 0, false, false, false, false, false},
+                          {32768, 32767, 1, false, false, false, true, true},
+                          {0, 65535, 2, false, true, true, false, false},
+                          {40000, 100, 3, true, false, false, true, true}};
+    for (const Poll& p : polls) {
+        h.tk.sticks[0] = stick(p.x, p.y, p.buttons);
+        PollJoystick(g);
+        EXPECT_EQ(g.UpHeld, p.up);
+        EXPECT_EQ(g.DownHeld, p.down);
+        EXPECT_EQ(g.LeftHeld, p.left);
+        EXPECT_EQ(g.RightHeld, p.right);
+        EXPECT_EQ(g.FireHeld, p.fire);
+    }
+    // Unplugged while in use: no input at all, rather than a drift to the top left.
+    h.tk.sticks[0].reset();
+    PollJoystick(g);
+    EXPECT_FALSE(g.UpHeld || g.DownHeld || g.LeftHeld || g.RightHeld || g.FireHeld);
+}
+
+TEST(Joystick, PluggedInAfterStartUp) {
+    Harness h;
+    Game& g = h.g();
+    ASSERT_FALSE(FindMenuItem(g.form.menu, "mnuUseJoy")->enabled);
+    h.tk.numDevs = 16;
+    JoyInfoEx j{};
+    j.dwXpos = 1000;
+    j.dwYpos = 2000;
+    h.tk.sticks[1] = j;
+    h.tk.Push(InputEvent{EventKind::JoyAdded});
+    DoEvents(g);
+    EXPECT_TRUE(FindMenuItem(g.form.menu, "mnuUseJoy")->enabled);
+    EXPECT_EQ(g.JoyId, 1u);
+    EXPECT_EQ(g.JoyCenterX, 1000);
+    EXPECT_EQ(g.JoyCenterY, 2000);
+}
