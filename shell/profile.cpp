@@ -22,8 +22,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kNewLine = "\r\n";
 
 bool isTrimmed(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' ||
-           c == '\x1A';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::size_t leadingTrim(std::string_view s) {
@@ -40,18 +39,20 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     return true;
 }
 
-std::size_t bomLength(std::string_view text) { return text.starts_with(kBom) ? kBom.size() : 0; }
+std::size_t bomLength(std::string_view text) {
+    return text.starts_with(kBom) ? kBom.size() : 0;
+}
 
 // Offsets into the file text: the line's content is [begin, end), the next line starts at next.
 struct Line {
@@ -61,11 +62,9 @@ struct Line {
 // A line ends at CR, LF or CRLF. A run of line ends reads as blank lines, which lookups skip, so
 // this agrees with "any run of CR and LF ends a line" while keeping every byte's position known.
 bool nextLine(std::string_view text, std::size_t& pos, Line& line) {
-    if (pos >= text.size())
-        return false;
+    if (pos >= text.size()) return false;
     std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos)
-        end = text.size();
+    if (end == std::string_view::npos) end = text.size();
     std::size_t next = end;
     if (next < text.size())
         next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
@@ -90,8 +89,7 @@ ParsedLine parseLine(std::string_view text, const Line& line) {
     std::string_view content = text.substr(line.begin, line.end - line.begin);
     std::size_t lead = leadingTrim(content);
     std::string_view body = trim(content);
-    if (body.empty())
-        return parsed;
+    if (body.empty()) return parsed;
     if (body.front() == ';') {
         parsed.kind = LineKind::Comment;
         return parsed;
@@ -143,8 +141,7 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
     while (nextLine(text, pos, line)) {
         ParsedLine parsed = parseLine(text, line);
         if (parsed.kind == LineKind::Header) {
-            if (loc.sectionFound)
-                break;
+            if (loc.sectionFound) break;
             inSection = sameName(parsed.name, section);
             if (inSection) {
                 loc.sectionFound = true;
@@ -152,8 +149,7 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
             }
             continue;
         }
-        if (!inSection || parsed.kind == LineKind::Blank)
-            continue;
+        if (!inSection || parsed.kind == LineKind::Blank) continue;
         markNonBlank(line);
         if (parsed.kind == LineKind::Entry && sameName(parsed.name, key)) {
             loc.keyFound = true;
@@ -164,7 +160,9 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
     return loc;
 }
 
-std::string errorText(int err) { return std::generic_category().message(err); }
+std::string errorText(int err) {
+    return std::generic_category().message(err);
+}
 
 class FileDescriptor {
   public:
@@ -172,8 +170,7 @@ class FileDescriptor {
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
@@ -194,19 +191,16 @@ int readAll(int fd, std::string& out) {
     out.clear();
     for (;;) {
         std::size_t used = out.size();
-        if (used > kMaxFileSize)
-            return EFBIG;
+        if (used > kMaxFileSize) return EFBIG;
         out.resize(used + kChunk);
         ssize_t n = ::read(fd, out.data() + used, kChunk);
         if (n < 0) {
             out.resize(used);
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
         out.resize(used + static_cast<std::size_t>(n));
-        if (n == 0)
-            return 0;
+        if (n == 0) return 0;
     }
 }
 
@@ -214,12 +208,10 @@ int writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
-        if (n == 0)
-            return EIO;
+        if (n == 0) return EIO;
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
@@ -230,11 +222,9 @@ std::optional<std::string> loadForReading(const std::string& path) {
     // O_NONBLOCK so that a FIFO put in place of the file cannot stall start-up.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::string text;
-    if (readAll(fd.get(), text) != 0)
-        return std::nullopt;
+    if (readAll(fd.get(), text) != 0) return std::nullopt;
     return text;
 }
 
@@ -257,21 +247,25 @@ std::uint32_t parseProfileInt(std::string_view s) {
     unsigned base = 10;
     if (i + 1 < s.size() && s[i] == '0') {
         switch (s[i + 1]) {
-        case 'x': base = 16; break;
-        case 'o': base = 8; break;
-        case 'b': base = 2; break;
+        case 'x':
+            base = 16;
+            break;
+        case 'o':
+            base = 8;
+            break;
+        case 'b':
+            base = 2;
+            break;
         }
-        if (base != 10)
-            i += 2;
+        if (base != 10) i += 2;
     }
     std::uint32_t value = 0;
     for (; i < s.size(); ++i) {
         char c = lowerAscii(s[i]);
-        unsigned digit = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
+        unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
                          : c >= 'a' && c <= 'z' ? static_cast<unsigned>(c - 'a' + 10)
                                                 : base;
-        if (digit >= base)
-            break;
+        if (digit >= base) break;
         value = value * base + digit; // wraps modulo 2^32 by design
     }
     return negative ? 0u - value : value;
@@ -294,15 +288,11 @@ int resolveLinks(const std::string& path, std::string& resolved) {
     std::string target(PATH_MAX, '\0');
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st {};
-        if (::lstat(resolved.c_str(), &st) != 0)
-            return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(st.st_mode))
-            return 0;
+        if (::lstat(resolved.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode)) return 0;
         ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size());
-        if (n < 0)
-            return errno;
-        if (static_cast<std::size_t>(n) >= target.size())
-            return ENAMETOOLONG;
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) >= target.size()) return ENAMETOOLONG;
         std::string_view link(target.data(), static_cast<std::size_t>(n));
         if (link.starts_with('/')) {
             resolved = link;
@@ -331,8 +321,7 @@ void setValue(std::string& text, std::string_view section, std::string_view key,
     std::string entry(key);
     entry.append("=").append(value).append(kNewLine);
     if (loc.sectionFound) {
-        if (loc.appendNeedsLineEnd)
-            entry.insert(0, kNewLine);
+        if (loc.appendNeedsLineEnd) entry.insert(0, kNewLine);
         text.insert(loc.appendAt, entry);
         return;
     }
@@ -366,33 +355,24 @@ std::string replaceFile(const std::string& target, std::string_view text,
                std::to_string(counter++);
         // 0666 lets the umask decide for a new file, as a plain create would.
         fdValue = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fdValue < 0 && errno != EEXIST)
-            return errorText(errno);
+        if (fdValue < 0 && errno != EEXIST) return errorText(errno);
     }
-    if (fdValue < 0)
-        return errorText(EEXIST);
+    if (fdValue < 0) return errorText(EEXIST);
     FileDescriptor fd(fdValue);
     auto fail = [&](int err) {
-        if (fd)
-            fd.close();
+        if (fd) fd.close();
         ::unlink(temp.c_str());
         return errorText(err);
     };
-    if (keepMode && ::fchmod(fd.get(), *keepMode) != 0)
-        return fail(errno);
-    if (int err = writeAll(fd.get(), text))
-        return fail(err);
-    if (::fsync(fd.get()) != 0)
-        return fail(errno);
-    if (int err = fd.close())
-        return fail(err);
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        return fail(errno);
+    if (keepMode && ::fchmod(fd.get(), *keepMode) != 0) return fail(errno);
+    if (int err = writeAll(fd.get(), text)) return fail(err);
+    if (::fsync(fd.get()) != 0) return fail(errno);
+    if (int err = fd.close()) return fail(err);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
     // The new file is in place; a failing folder sync cannot be undone and only weakens durability
     // across a power cut, so it does not turn the save into a failure.
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir)
-        ::fsync(dir.get());
+    if (dir) ::fsync(dir.get());
     return {};
 }
 
@@ -400,26 +380,19 @@ std::string commitValues(std::string_view section,
                          std::span<const std::pair<std::string, std::string>> values,
                          const std::string& path) {
     section = trim(section);
-    if (hasLineBreakOrNul(section))
-        return "Invalid section name";
+    if (hasLineBreakOrNul(section)) return "Invalid section name";
     for (const auto& [key, value] : values) {
-        if (!isWritableKey(trim(key)))
-            return "Invalid key name";
-        if (value.find_first_of("\r\n") != std::string::npos)
-            return "Line break in value";
+        if (!isWritableKey(trim(key))) return "Invalid key name";
+        if (value.find_first_of("\r\n") != std::string::npos) return "Line break in value";
     }
-    if (path.empty())
-        return errorText(ENOENT);
+    if (path.empty()) return errorText(ENOENT);
 
     std::string target;
-    if (int err = resolveLinks(path, target))
-        return errorText(err);
+    if (int err = resolveLinks(path, target)) return errorText(err);
     struct stat st {};
     bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        return errorText(errno);
-    if (exists && !S_ISREG(st.st_mode))
-        return "Not a regular file";
+    if (!exists && errno != ENOENT) return errorText(errno);
+    if (exists && !S_ISREG(st.st_mode)) return "Not a regular file";
 
     std::string old;
     std::optional<mode_t> keepMode;
@@ -427,22 +400,17 @@ std::string commitValues(std::string_view section,
         // Opened for writing although only read: the rename would otherwise replace a file the
         // user made read-only.
         FileDescriptor fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-        if (!fd)
-            return errorText(errno);
-        if (::fstat(fd.get(), &st) != 0)
-            return errorText(errno);
-        if (!S_ISREG(st.st_mode))
-            return "Not a regular file";
-        if (int err = readAll(fd.get(), old))
-            return errorText(err);
+        if (!fd) return errorText(errno);
+        if (::fstat(fd.get(), &st) != 0) return errorText(errno);
+        if (!S_ISREG(st.st_mode)) return "Not a regular file";
+        if (int err = readAll(fd.get(), old)) return errorText(err);
         keepMode = st.st_mode & 07777;
     }
 
     std::string text = old;
     for (const auto& [key, value] : values)
         setValue(text, section, trim(key), value);
-    if (exists && text == old)
-        return {};
+    if (exists && text == old) return {};
     return replaceFile(target, text, keepMode);
 }
 
@@ -463,8 +431,7 @@ std::string GetPrivateProfileStringA(std::string_view section, std::string_view 
                 chosen = unquote(trim(value.substr(0, value.find('\0'))));
             }
         }
-        if (bufferSize == 0)
-            return {};
+        if (bufferSize == 0) return {};
         return std::string(chosen.substr(0, bufferSize - 1));
     } catch (const std::exception&) {
         return {};
@@ -475,8 +442,7 @@ std::uint32_t GetPrivateProfileIntA(std::string_view section, std::string_view k
                                     const std::string& path) {
     // The integer is parsed from at most 29 characters of the text value, so a buffer of 30.
     std::string text = GetPrivateProfileStringA(section, key, "", 30, path);
-    if (text.empty())
-        return static_cast<std::uint32_t>(def);
+    if (text.empty()) return static_cast<std::uint32_t>(def);
     return parseProfileInt(text);
 }
 
@@ -504,10 +470,8 @@ std::string WriteProfileValues(std::string_view section,
 
 std::optional<bool> ParseBooleanText(std::string_view text) {
     text = trim(text);
-    if (sameName(text, "true"))
-        return true;
-    if (sameName(text, "false"))
-        return false;
+    if (sameName(text, "true")) return true;
+    if (sameName(text, "false")) return false;
 
     // A number in the forms the old runtime's conversion took: decimal with an optional fraction
     // and exponent, or &H hexadecimal and &O octal.
@@ -517,44 +481,36 @@ std::optional<bool> ParseBooleanText(std::string_view text) {
         std::size_t start = i;
         for (; i < text.size(); ++i) {
             char c = lowerAscii(text[i]);
-            unsigned d = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
+            unsigned d = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
                          : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
                                                 : base;
-            if (d >= base)
-                break;
+            if (d >= base) break;
             nonZero = nonZero || d != 0;
         }
         return i - start;
     };
     if (text.size() > 2 && text[0] == '&') {
         char prefix = lowerAscii(text[1]);
-        if (prefix != 'h' && prefix != 'o')
-            return std::nullopt;
+        if (prefix != 'h' && prefix != 'o') return std::nullopt;
         i = 2;
-        if (digits(prefix == 'h' ? 16 : 8) == 0 || i != text.size())
-            return std::nullopt;
+        if (digits(prefix == 'h' ? 16 : 8) == 0 || i != text.size()) return std::nullopt;
         return nonZero;
     }
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t mantissa = digits(10);
     if (i < text.size() && text[i] == '.') {
         ++i;
         mantissa += digits(10);
     }
-    if (mantissa == 0)
-        return std::nullopt;
+    if (mantissa == 0) return std::nullopt;
     if (i < text.size() && lowerAscii(text[i]) == 'e') {
         ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         bool mantissaNonZero = nonZero;
-        if (digits(10) == 0)
-            return std::nullopt;
+        if (digits(10) == 0) return std::nullopt;
         nonZero = mantissaNonZero;
     }
-    if (i != text.size())
-        return std::nullopt;
+    if (i != text.size()) return std::nullopt;
     return nonZero;
 }
 

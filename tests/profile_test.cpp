@@ -30,19 +30,17 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // Runs fn in a forked child and returns what it returned, or nothing when the child could not set
 // itself up (exit 77). Limits and identity changes made in the child never reach the test process.
-std::optional<std::string> inChild(const std::function<std::string()>& fn,
-                                   const std::function<bool()>& setup = [] { return true; }) {
+std::optional<std::string> inChild(
+    const std::function<std::string()>& fn,
+    const std::function<bool()>& setup = [] { return true; }) {
     int fds[2];
-    if (pipe(fds) != 0)
-        return std::nullopt;
+    if (pipe(fds) != 0) return std::nullopt;
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        if (!setup())
-            _exit(77);
+        if (!setup()) _exit(77);
         std::string out = fn();
-        if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size()))
-            _exit(1);
+        if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(1);
         _exit(0);
     }
     close(fds[1]);
@@ -53,15 +51,13 @@ std::optional<std::string> inChild(const std::function<std::string()>& fn,
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return out;
 }
 
 // Root ignores permission bits, so a permission test drops to an ordinary user first.
 bool dropRoot() {
-    if (geteuid() != 0)
-        return true;
+    if (geteuid() != 0) return true;
     return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
 }
 
@@ -271,7 +267,8 @@ TEST_F(ProfileTest, PlacesNewKeysAndSections) {
          "[V ARO]\nWEI=5\nSE=True\r\n\n\n[X]\nA=1\n"},
         {"after a closing comment", "[V ARO]\nWEI=5\n; end\n\n",
          "[V ARO]\nWEI=5\n; end\nSE=True\r\n\n"},
-        {"after a last line without line end", "[V ARO]\r\nWEI=5", "[V ARO]\r\nWEI=5\r\nSE=True\r\n"},
+        {"after a last line without line end", "[V ARO]\r\nWEI=5",
+         "[V ARO]\r\nWEI=5\r\nSE=True\r\n"},
         {"after a lone header", "[V ARO]", "[V ARO]\r\nSE=True\r\n"},
         {"into the first matching section", "[V ARO]\nA=1\n[V ARO]\nSE=False\n",
          "[V ARO]\nA=1\nSE=True\r\n[V ARO]\nSE=False\n"},
@@ -364,21 +361,22 @@ TEST_F(ProfileTest, RefusesWhatCannotBeWrittenSafely) {
              return path_;
          },
          kGameValues, "Not a regular file"},
-        {"missing folder",
-         [this] { return (dir_ / "none" / "VARO.INI").string(); }, kGameValues,
+        {"missing folder", [this] { return (dir_ / "none" / "VARO.INI").string(); }, kGameValues,
          "No such file or directory"},
         {"line break in a value",
          [&] {
              put(path_, old);
              return path_;
          },
-         {{"WEI", "1\r\n[X]"}}, "Line break in value"},
+         {{"WEI", "1\r\n[X]"}},
+         "Line break in value"},
         {"key that reads back as something else",
          [&] {
              put(path_, old);
              return path_;
          },
-         {{"WEI", "30"}, {"A=B", "1"}}, "Invalid key name"},
+         {{"WEI", "30"}, {"A=B", "1"}},
+         "Invalid key name"},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir_);
@@ -407,8 +405,7 @@ TEST_F(ProfileTest, FailsOnAReadOnlyFile) {
             return (written ? "written:"s : "refused:"s) + save(kGameValues);
         },
         dropRoot);
-    if (!result)
-        GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
+    if (!result) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
     EXPECT_EQ(*result, "refused:Permission denied");
     EXPECT_EQ(bytes(path_), old);
     EXPECT_EQ(listing(), names);
@@ -424,8 +421,7 @@ TEST_F(ProfileTest, FailsInAReadOnlyFolder) {
                               fs::perms::others_exec);
     const auto names = listing();
     auto result = inChild([&] { return save(kGameValues); }, dropRoot);
-    if (!result)
-        GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
+    if (!result) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
     EXPECT_EQ(*result, "Permission denied");
     EXPECT_EQ(bytes(path_), old);
     EXPECT_EQ(listing(), names);
@@ -436,7 +432,9 @@ TEST_F(ProfileTest, FailsOnAFullDisk) {
     put(old);
     const auto names = listing();
     auto result = inChild(
-        [&] { return save({{"WEI", "30"}, {"SE", std::string(200, 'x')}}); },
+        [&] {
+            return save({{"WEI", "30"}, {"SE", std::string(200, 'x')}});
+        },
         [] {
             // The file-size limit stands in for a full disk; its signal would kill the process.
             std::signal(SIGXFSZ, SIG_IGN);
@@ -462,8 +460,7 @@ TEST_F(ProfileTest, ConcurrentSavesLeaveOneCompleteFile) {
         pid_t pid = fork();
         if (pid == 0) {
             for (int i = 0; i < 50; ++i)
-                if (!save(values).empty())
-                    _exit(1);
+                if (!save(values).empty()) _exit(1);
             _exit(0);
         }
         pids.push_back(pid);
@@ -497,7 +494,8 @@ TEST_F(ProfileTest, SurvivesHostileFiles) {
         {"empty", "", 30, 1000, "True"},
         {"byte-order mark only", std::string(kBom), 30, 1000, "True"},
         {"random bytes", noise, 30, 1000, "True"},
-        {"NUL bytes", "\0WEI=1\r\n[V ARO]\r\nW\0EI=2\r\nWEI=4\0 2\r\nSE=Fa\0lse\r\n"s, 4, 1000, "Fa"},
+        {"NUL bytes", "\0WEI=1\r\n[V ARO]\r\nW\0EI=2\r\nWEI=4\0 2\r\nSE=Fa\0lse\r\n"s, 4, 1000,
+         "Fa"},
         {"10 MB line", "[V ARO]\r\nSE=" + std::string(10 << 20, 'x'), 30, 1000,
          std::string(255, 'x')},
         {"a million blank lines", "[V ARO]" + std::string(1000000, '\n') + "WEI=5", 5, 1000,
@@ -529,15 +527,37 @@ TEST(ParseBooleanText, ConvertsAsTheOldRuntimeDid) {
         const char* text;
         std::optional<bool> expected;
     } cases[] = {
-        {"True", true},     {"true", true},      {"TRUE", true},      {" True ", true},
-        {"False", false},   {"fAlSe", false},    {"1", true},         {"-1", true},
-        {"2", true},        {"0", false},        {" 0 ", false},      {"+0", false},
-        {"0.5", true},      {"0.0", false},      {"1e3", true},       {"0e3", false},
-        {"&H10", true},     {"&h0", false},      {"&O7", true},       {"", std::nullopt},
-        {"yes", std::nullopt}, {"on", std::nullopt}, {"garbage", std::nullopt},
-        {"1x", std::nullopt},  {"-", std::nullopt},  {".", std::nullopt},
-        {"1e", std::nullopt},  {"Truee", std::nullopt}, {"&H", std::nullopt},
-        {"&HG", std::nullopt}, {"&O8", std::nullopt},
+        {"True", true},
+        {"true", true},
+        {"TRUE", true},
+        {" True ", true},
+        {"False", false},
+        {"fAlSe", false},
+        {"1", true},
+        {"-1", true},
+        {"2", true},
+        {"0", false},
+        {" 0 ", false},
+        {"+0", false},
+        {"0.5", true},
+        {"0.0", false},
+        {"1e3", true},
+        {"0e3", false},
+        {"&H10", true},
+        {"&h0", false},
+        {"&O7", true},
+        {"", std::nullopt},
+        {"yes", std::nullopt},
+        {"on", std::nullopt},
+        {"garbage", std::nullopt},
+        {"1x", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"1e", std::nullopt},
+        {"Truee", std::nullopt},
+        {"&H", std::nullopt},
+        {"&HG", std::nullopt},
+        {"&O8", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(varo::ParseBooleanText(c.text), c.expected) << '"' << c.text << '"';
