@@ -15,8 +15,8 @@ constexpr std::uint32_t kShadow = Rgb(128, 128, 128);
 constexpr std::uint32_t kDarkShadow = Rgb(64, 64, 64);
 constexpr std::uint32_t kSelection = Rgb(0, 0, 128);
 
-constexpr int kTitlePad = 7;    // left and right of a title's text
-constexpr int kDropBorder = 3;  // two edge lines and one line of face
+constexpr int kTitlePad = 7;   // left and right of a title's text
+constexpr int kDropBorder = 3; // two edge lines and one line of face
 constexpr int kItemHeight = 18;
 constexpr int kSeparatorHeight = 9;
 constexpr int kCheckColumn = 18; // caption starts this far into the box
@@ -51,11 +51,14 @@ Caption ParseCaption(std::string_view s) {
     return c;
 }
 
-int AccessKey(std::string_view caption) { return ParseCaption(caption).accessKey; }
+int AccessKey(std::string_view caption) {
+    return ParseCaption(caption).accessKey;
+}
 
 std::size_t CodePointLength(std::string_view s, std::size_t at) {
     std::size_t n = 1;
-    while (at + n < s.size() && (static_cast<unsigned char>(s[at + n]) & 0xC0) == 0x80) ++n;
+    while (at + n < s.size() && (static_cast<unsigned char>(s[at + n]) & 0xC0) == 0x80)
+        ++n;
     return n;
 }
 
@@ -65,7 +68,9 @@ const TextBitmap& Render(TextCache& text, Toolkit& tk, std::string_view s) {
     return s.empty() ? empty : RenderCached(text, tk, kMenuFont, s);
 }
 
-int TextWidth(TextCache& text, Toolkit& tk, std::string_view s) { return Render(text, tk, s).w; }
+int TextWidth(TextCache& text, Toolkit& tk, std::string_view s) {
+    return Render(text, tk, s).w;
+}
 
 std::vector<Rect> TitleRects(const MenuBar& bar, Toolkit& tk, TextCache& text) {
     std::vector<Rect> rects;
@@ -111,7 +116,9 @@ DropLayout LayoutDrop(const MenuBar& bar, int menu, Toolkit& tk, TextCache& text
     return d;
 }
 
-bool Selectable(const MenuItem& it) { return it.enabled && !it.separator(); }
+bool Selectable(const MenuItem& it) {
+    return it.enabled && !it.separator();
+}
 
 int FirstSelectable(const Menu& m) {
     for (std::size_t i = 0; i < m.items.size(); ++i)
@@ -131,7 +138,9 @@ int StepSelectable(const Menu& m, int from, int dir) {
     return from;
 }
 
-int Wrap(int i, int n) { return ((i % n) + n) % n; }
+int Wrap(int i, int n) {
+    return ((i % n) + n) % n;
+}
 
 void OpenMenu(MenuBar& bar, int menu, bool byKeyboard) {
     bar.open = menu;
@@ -186,11 +195,19 @@ MenuResult KeyDownActive(MenuBar& bar, const InputEvent& ev) {
     }
     if (bar.open < 0) {
         switch (ev.key) {
-        case vk::Left: bar.selected = Wrap(bar.selected - 1, n); break;
-        case vk::Right: bar.selected = Wrap(bar.selected + 1, n); break;
+        case vk::Left:
+            bar.selected = Wrap(bar.selected - 1, n);
+            break;
+        case vk::Right:
+            bar.selected = Wrap(bar.selected + 1, n);
+            break;
         case vk::Down:
-        case vk::Return: OpenMenu(bar, bar.selected, true); break;
-        case vk::Escape: bar.selected = -1; break;
+        case vk::Return:
+            OpenMenu(bar, bar.selected, true);
+            break;
+        case vk::Escape:
+            bar.selected = -1;
+            break;
         default:
             if (int m = TitleWithKey(bar, ev.key); m >= 0) OpenMenu(bar, m, true);
         }
@@ -198,10 +215,18 @@ MenuResult KeyDownActive(MenuBar& bar, const InputEvent& ev) {
     }
     const Menu& menu = bar.menus[bar.open];
     switch (ev.key) {
-    case vk::Left: OpenMenu(bar, Wrap(bar.open - 1, n), true); break;
-    case vk::Right: OpenMenu(bar, Wrap(bar.open + 1, n), true); break;
-    case vk::Up: bar.hot = StepSelectable(menu, bar.hot, -1); break;
-    case vk::Down: bar.hot = StepSelectable(menu, bar.hot, +1); break;
+    case vk::Left:
+        OpenMenu(bar, Wrap(bar.open - 1, n), true);
+        break;
+    case vk::Right:
+        OpenMenu(bar, Wrap(bar.open + 1, n), true);
+        break;
+    case vk::Up:
+        bar.hot = StepSelectable(menu, bar.hot, -1);
+        break;
+    case vk::Down:
+        bar.hot = StepSelectable(menu, bar.hot, +1);
+        break;
     case vk::Return:
         if (bar.hot >= 0) return Fire(bar, bar.hot);
         break;
@@ -255,8 +280,10 @@ MenuResult MouseEvent(MenuBar& bar, const InputEvent& ev, Toolkit& tk, TextCache
         break;
     case EventKind::MouseDown:
         if (title >= 0) {
-            if (title == bar.open) CloseAll(bar);
-            else OpenMenu(bar, title, false);
+            if (title == bar.open)
+                CloseAll(bar);
+            else
+                OpenMenu(bar, title, false);
         } else if (inDrop) {
             if (left && item >= 0) return Fire(bar, item);
         } else {
@@ -274,11 +301,16 @@ MenuResult MouseEvent(MenuBar& bar, const InputEvent& ev, Toolkit& tk, TextCache
 void FillRect(Image& img, Rect r, std::uint32_t c) {
     int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, img.w);
     int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.h, img.h);
-    for (int y = y0; y < y1; ++y) std::fill(img.row(y) + x0, img.row(y) + std::max(x0, x1), c);
+    for (int y = y0; y < y1; ++y)
+        std::fill(img.row(y) + x0, img.row(y) + std::max(x0, x1), c);
 }
 
-void HLine(Image& img, int x, int y, int w, std::uint32_t c) { FillRect(img, {x, y, w, 1}, c); }
-void VLine(Image& img, int x, int y, int h, std::uint32_t c) { FillRect(img, {x, y, 1, h}, c); }
+void HLine(Image& img, int x, int y, int w, std::uint32_t c) {
+    FillRect(img, {x, y, w, 1}, c);
+}
+void VLine(Image& img, int x, int y, int h, std::uint32_t c) {
+    FillRect(img, {x, y, 1, h}, c);
+}
 
 void Frame(Image& img, Rect r, std::uint32_t topLeft, std::uint32_t bottomRight) {
     HLine(img, r.x, r.y, r.w - 1, topLeft);
@@ -287,13 +319,13 @@ void Frame(Image& img, Rect r, std::uint32_t topLeft, std::uint32_t bottomRight)
     VLine(img, r.x + r.w - 1, r.y, r.h, bottomRight);
 }
 
-// Coverage of the row just below the lowest inked row of the access letter, so the underline
-// sits under the baseline of whatever face the toolkit picked.
+// Found from the access letter's own ink, so the underline keeps to the baseline of whatever face
+// the toolkit picked; one clear row between them, or an underlined F reads as an E.
 int UnderlineRow(const TextBitmap& t, int x0, int x1) {
     for (int y = t.h - 1; y >= 0; --y)
         for (int x = std::max(x0, 0); x < std::min(x1, t.w); ++x)
-            if (t.alpha[static_cast<std::size_t>(y) * t.w + x]) return y + 1;
-    return t.h;
+            if (t.alpha[static_cast<std::size_t>(y) * t.w + x]) return y + 2;
+    return t.h + 1;
 }
 
 // Draws a caption with its access letter underlined; `y` is the top of a line `lineH` tall.
@@ -363,7 +395,9 @@ void DrawDrop(const MenuBar& bar, Image& img, Toolkit& tk, TextCache& text) {
 
 } // namespace
 
-bool MenuIsActive(const MenuBar& bar) { return bar.open >= 0 || bar.selected >= 0; }
+bool MenuIsActive(const MenuBar& bar) {
+    return bar.open >= 0 || bar.selected >= 0;
+}
 
 MenuResult MenuHandleEvent(MenuBar& bar, const InputEvent& ev, Toolkit& tk, TextCache& text) {
     switch (ev.kind) {
@@ -379,8 +413,10 @@ MenuResult MenuHandleEvent(MenuBar& bar, const InputEvent& ev, Toolkit& tk, Text
         return {};
     case EventKind::MouseDown:
     case EventKind::MouseUp:
-    case EventKind::MouseMove: return MouseEvent(bar, ev, tk, text);
-    default: return {}; // closing the window and joystick news go to the game even now
+    case EventKind::MouseMove:
+        return MouseEvent(bar, ev, tk, text);
+    default:
+        return {}; // closing the window and joystick news go to the game even now
     }
 }
 

@@ -12,14 +12,15 @@ namespace {
 
 int CodePoints(std::string_view s) {
     int n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
     return n;
 }
 
 // Every code point renders as a solid 7 x 12 block, so widths in the picture tell which text
 // was rendered and no font is needed.
 class FakeToolkit : public Toolkit {
-public:
+  public:
     int renders = 0;
 
     std::uint32_t TimeGetTime() override { return 0; }
@@ -86,17 +87,20 @@ std::vector<Box> Blocks(const Image& img, Box area, std::uint32_t colour) {
                 continue;
             }
             int x0 = x;
-            while (x < area.x + area.w && img.at(x, y) == colour) ++x;
+            while (x < area.x + area.w && img.at(x, y) == colour)
+                ++x;
             auto it = growing.find({x0, x});
             Box b = it != growing.end() ? it->second : Box{x0, y, x - x0, 0};
             if (it != growing.end()) growing.erase(it);
             ++b.h;
             next[{x0, x}] = b;
         }
-        for (auto& [k, b] : growing) done.push_back(b);
+        for (auto& [k, b] : growing)
+            done.push_back(b);
         growing = std::move(next);
     }
-    for (auto& [k, b] : growing) done.push_back(b);
+    for (auto& [k, b] : growing)
+        done.push_back(b);
     return done;
 }
 
@@ -142,7 +146,8 @@ std::vector<Box> ItemCaptions(const Image& img) {
 int Count(const Image& img, Box area, std::uint32_t colour) {
     int n = 0;
     for (int y = area.y; y < area.y + area.h; ++y)
-        for (int x = area.x; x < area.x + area.w; ++x) n += img.at(x, y) == colour;
+        for (int x = area.x; x < area.x + area.w; ++x)
+            n += img.at(x, y) == colour;
     return n;
 }
 
@@ -170,10 +175,12 @@ InputEvent Mouse(EventKind kind, int x, int y, int buttons = 1) {
     return e;
 }
 
-InputEvent Down(Box b) { return Mouse(EventKind::MouseDown, b.cx(), b.cy()); }
+InputEvent Down(Box b) {
+    return Mouse(EventKind::MouseDown, b.cx(), b.cy());
+}
 
 class MenuBarTest : public ::testing::Test {
-protected:
+  protected:
     FakeToolkit tk;
     TextCache text;
     MenuBar bar = GameBar(false);
@@ -368,13 +375,16 @@ TEST_F(MenuBarTest, DisabledItemSeparatorAndBorderFireNothing) {
 }
 
 TEST_F(MenuBarTest, ClickOutsideClosesAndIsConsumed) {
-    const std::pair<int, int> points[] = {{200, 300}, {kWindowWidth - 3, 9}, {5, kWindowHeight - 1}};
+    const std::pair<int, int> points[] = {
+        {200, 300}, {kWindowWidth - 3, 9}, {5, kWindowHeight - 1}};
     for (bool keyboard : {false, true})
         for (auto [x, y] : points) {
             SCOPED_TRACE(testing::Message() << x << "," << y << (keyboard ? " F10" : " open"));
             bar = GameBar(false);
-            if (keyboard) Send(Key(vk::F10));
-            else OpenByClick(0);
+            if (keyboard)
+                Send(Key(vk::F10));
+            else
+                OpenByClick(0);
             ASSERT_TRUE(MenuIsActive(bar));
             MenuResult r = Send(Mouse(EventKind::MouseDown, x, y));
             EXPECT_TRUE(r.consumed);
@@ -401,8 +411,8 @@ TEST_F(MenuBarTest, EventsOutsideTheInactiveBarReachTheGame) {
         close,
     };
     for (const InputEvent& ev : events) {
-        SCOPED_TRACE(testing::Message() << int(ev.kind) << " key " << ev.key << " at " << ev.x
-                                        << "," << ev.y);
+        SCOPED_TRACE(testing::Message()
+                     << int(ev.kind) << " key " << ev.key << " at " << ev.x << "," << ev.y);
         bar = GameBar(false);
         EXPECT_FALSE(Send(ev).consumed);
         EXPECT_FALSE(MenuIsActive(bar));
@@ -431,8 +441,12 @@ const InputEvent kAltDown = Key(vk::Menu, true);
 const InputEvent kAltUp = KeyUp(vk::Menu);
 
 const KeyCase kKeyCases[] = {
-    {"F10 Right Down Enter", {Key(vk::F10), Key(vk::Right), Key(vk::Down), Key(vk::Return)},
-     "mnuOpSe", -1, -1, -1},
+    {"F10 Right Down Enter",
+     {Key(vk::F10), Key(vk::Right), Key(vk::Down), Key(vk::Return)},
+     "mnuOpSe",
+     -1,
+     -1,
+     -1},
     {"F10 selects the first title", {Key(vk::F10)}, nullptr, -1, 0, -1},
     {"Right wraps", {Key(vk::F10), Key(vk::Right), Key(vk::Right)}, nullptr, -1, 0, -1},
     {"Left wraps", {Key(vk::F10), Key(vk::Left)}, nullptr, -1, 1, -1},
@@ -452,17 +466,34 @@ const KeyCase kKeyCases[] = {
     {"Down wraps", {Key('F', true), Key(vk::Down), Key(vk::Down)}, nullptr, 0, -1, 0},
     {"Up wraps", {Key('F', true), Key(vk::Up), Key(vk::Return)}, "mnuEnd", -1, -1, -1},
     {"Down skips a disabled item",
-     {Key('O', true), Key(vk::Down), Key(vk::Down)}, nullptr, 1, -1, 0},
+     {Key('O', true), Key(vk::Down), Key(vk::Down)},
+     nullptr,
+     1,
+     -1,
+     0},
     {"Up skips a disabled item", {Key('O', true), Key(vk::Up)}, nullptr, 1, -1, 1},
-    {"Up reaches the enabled joystick item", {Key('O', true), Key(vk::Up), Key(vk::Return)},
-     "mnuUseJoy", -1, -1, -1, true},
-    {"Right switches drop-downs", {Key('F', true), Key(vk::Down), Key(vk::Right)}, nullptr, 1,
-     -1, 0},
+    {"Up reaches the enabled joystick item",
+     {Key('O', true), Key(vk::Up), Key(vk::Return)},
+     "mnuUseJoy",
+     -1,
+     -1,
+     -1,
+     true},
+    {"Right switches drop-downs",
+     {Key('F', true), Key(vk::Down), Key(vk::Right)},
+     nullptr,
+     1,
+     -1,
+     0},
     {"Left wraps drop-downs", {Key('F', true), Key(vk::Left)}, nullptr, 1, -1, 0},
     {"Esc closes the drop-down only", {Key('O', true), Key(vk::Escape)}, nullptr, -1, 1, -1},
     {"Esc twice leaves", {Key('O', true), Key(vk::Escape), Key(vk::Escape)}, nullptr, -1, -1, -1},
-    {"Esc then Enter reopens", {Key('F', true), Key(vk::Escape), Key(vk::Return), Key(vk::Return)},
-     "mnuNew", -1, -1, -1},
+    {"Esc then Enter reopens",
+     {Key('F', true), Key(vk::Escape), Key(vk::Return), Key(vk::Return)},
+     "mnuNew",
+     -1,
+     -1,
+     -1},
 };
 
 TEST_F(MenuBarTest, KeyboardSequences) {
@@ -496,7 +527,7 @@ TEST_F(MenuBarTest, EscClosesOneLevelAtATimeAndNeverReachesTheGame) {
 }
 
 TEST_F(MenuBarTest, EveryKeyWhileActiveIsConsumed) {
-    const InputEvent keys[] = {Key('Z'),      KeyUp('Z'),          Key(vk::F2), KeyUp(vk::F2),
+    const InputEvent keys[] = {Key('Z'),       KeyUp('Z'),        Key(vk::F2),   KeyUp(vk::F2),
                                KeyUp(vk::F10), KeyUp(vk::Return), Key('Q', true)};
     for (bool dropDown : {false, true}) {
         bar = GameBar(false);
@@ -567,7 +598,8 @@ TEST_F(MenuBarTest, AccessLetterIsUnderlined) {
             for (int x = cap.x; x < cap.x + cap.w; ++x)
                 if (img.at(x, y) == kBlack) under.insert(x);
         std::set<int> letter;
-        for (int x = 0; c.letter >= 0 && x < 7; ++x) letter.insert(cap.x + 7 * c.letter + x);
+        for (int x = 0; c.letter >= 0 && x < 7; ++x)
+            letter.insert(cap.x + 7 * c.letter + x);
         EXPECT_EQ(under, letter);
     }
 }
