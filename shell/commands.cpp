@@ -2,6 +2,8 @@
 
 #include "shell/settings.h"
 
+#include <cstdlib>
+
 namespace varo {
 
 bool MenuChecked(Game& g, std::string_view item) {
@@ -40,6 +42,7 @@ void Form_Unload(Game& g) { ExitPath(g); }
 void ExitPath(Game& g) {
     SaveSettings(g);
     g.tk->EndProcess();
+    std::abort(); // EndProcess never returns; the compiler cannot see that through the interface
 }
 
 } // namespace varo

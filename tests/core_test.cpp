@@ -118,28 +118,28 @@ TEST(FrameClock, GateAndRateCaption) {
     HeadlessToolkit tk;
     Game g(tk);
     g.WaitMs = 30;
-    tk.now = 5;
+    tk.now = 5'000'000; // the clock counts from the machine's start, far from 0
     ASSERT_TRUE(FrameGate(g)); // LastFrameTime starts at 0
     ShowRate(g);
     EXPECT_EQ(tk.caption, "V ARO  fps:1");
     EXPECT_EQ(g.FrameCount, 0u);
 
-    tk.now = 34;
+    tk.now = 5'000'029;
     EXPECT_FALSE(FrameGate(g));
-    EXPECT_EQ(g.LastFrameTime, 5u);
-    tk.now = 35;
+    EXPECT_EQ(g.LastFrameTime, 5'000'000u);
+    tk.now = 5'000'030;
     EXPECT_TRUE(FrameGate(g));
-    EXPECT_EQ(g.LastFrameTime, 35u);
+    EXPECT_EQ(g.LastFrameTime, 5'000'030u);
 
     // The caption changes only when strictly more than 1000 ms have passed.
     g.FrameCount = 7;
-    tk.now = 1005;
+    tk.now = 5'001'000;
     ShowRate(g);
     EXPECT_EQ(tk.caption, "V ARO  fps:1");
-    tk.now = 1006;
+    tk.now = 5'001'001;
     ShowRate(g);
     EXPECT_EQ(tk.caption, "V ARO  fps:7");
-    EXPECT_EQ(g.RateTime, 1006u);
+    EXPECT_EQ(g.RateTime, 5'001'001u);
 }
 
 TEST(FrameClock, NoWaitAndClockWrap) {

@@ -130,7 +130,8 @@ TEST(Settings, LoadsValuesAndKeepsEverythingElseOnSave) {
 
     g.HiScore = 30000;
     EXPECT_THROW(ExitPath(g), ProcessEnded);
-    EXPECT_EQ(readFile(h.dir / "VARO.INI"), "; my settings\n[Other]\nWEI=99\n\n[v aro]\nHISCORE=30000\n"
+    // Only the values change; the hand-written spacing around "=" stays as it was.
+    EXPECT_EQ(readFile(h.dir / "VARO.INI"), "; my settings\n[Other]\nWEI=99\n\n[v aro]\nHISCORE = 30000\n"
                                             "WEI=12\nSE=False\nColour=blue\n");
 }
 
@@ -286,6 +287,7 @@ TEST(Joystick, DetectionRestPositionAndPolling) {
         h.tk.numDevs = c.devs;
         if (c.stick0) h.tk.sticks[0] = stick(100, 200, 0);
         if (c.stick1) h.tk.sticks[1] = stick(300, 400, 0);
+        FindMenuItem(h.g().form.menu, "mnuUseJoy")->enabled = true; // as at a fresh start
         InitJoystick(h.g());
         EXPECT_EQ(FindMenuItem(h.g().form.menu, "mnuUseJoy")->enabled, c.enabled);
         if (c.enabled) {

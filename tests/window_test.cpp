@@ -1,0 +1,90 @@
+// The composed window picture with real fonts: playfield, panel with its labels, menu bar.
+
+#include "harness.h"
+
+#include "game/screens.h"
+#include "gfx/background.h"
+#include "gfx/sdl/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace varo;
+using varo::test::Harness;
+
+namespace {
+
+// How many pixels of the window picture's block differ from the colour.
+int countOther(const Image& img, int x0, int y0, int w, int h, std::uint32_t colour) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) n += img.at(x, y) != colour;
+    return n;
+}
+
+// The right-most column in the block that holds a pixel other than the colour, or -1.
+int rightmostInk(const Image& img, int x0, int y0, int w, int h, std::uint32_t colour) {
+    for (int x = x0 + w - 1; x >= x0; --x)
+        for (int y = y0; y < y0 + h; ++y)
+            if (img.at(x, y) != colour) return x;
+    return -1;
+}
+
+} // namespace
+
+TEST(Window, PanelLabelsAndMenuBar) {
+    Harness h(RenderTextTtf);
+    Game& g = h.g();
+    FillBackground(g);
+    PresentWindow(g.form, h.tk);
+    const Image& w = h.tk.picture;
+    ASSERT_EQ(w.w, kWindowWidth);
+    ASSERT_EQ(w.h, kWindowHeight);
+    const int top = kMenuBarHeight;
+
+    // The panel is black from x = 255 where no label lies, and the playfield is the landscape.
+    EXPECT_EQ(countOther(w, 255, top + 270, 102, 50, kBlack), 0);
+    EXPECT_EQ(w.at(255, top + 10 + 60 * 0 + 300), kBlack);
+    EXPECT_EQ(w.at(10, top + 10), g.form.Display.at(10, 10));
+
+    struct LabelInk {
+        const Label* label;
+        int limitX; // the text must end before this panel x
+    };
+    const LabelInk labels[] = {{&g.form.Label3, 102},      {&g.form.Label2, 102},
+                               {&g.form.LabelHISCORE, 102}, {&g.form.Label1, 102},
+                               {&g.form.LabelSCORE, 102},   {&g.form.Label6, 63},
+                               {&g.form.LabelLIFE, 102},   {&g.form.Label8, 70},
+                               {&g.form.LabelPOWER, 102}};
+    for (const LabelInk& l : labels) {
+        SCOPED_TRACE(l.label->name);
+        int x0 = 255 + l.label->x, y0 = top + l.label->y;
+        int h2 = std::min(l.label->h, kWindowHeight - y0);
+        int wv = std::min(l.label->w, kWindowWidth - x0);
+        EXPECT_GT(countOther(w, x0, y0, wv, h2, kBlack), 20) << "no text drawn";
+        int right = rightmostInk(w, x0, y0, std::min(wv, l.limitX - l.label->x), h2, kBlack);
+        if (l.label != &g.form.Label6 && l.label != &g.form.Label8) continue;
+        // "LIFE:" and "POWER:" end before their values begin.
+        EXPECT_LT(right, 255 + l.limitX);
+        EXPECT_EQ(rightmostInk(w, 255 + l.limitX - 2, y0, 2, 24, kBlack), -1);
+    }
+
+    // The menu bar is grey with its two captions drawn in its left part.
+    std::uint32_t grey = w.at(kWindowWidth - 2, 9);
+    EXPECT_NE(grey, kBlack);
+    EXPECT_GT(countOther(w, 0, 2, 70, 15, grey), 20);
+    EXPECT_GT(countOther(w, 70, 2, 90, 15, grey), 20);
+}
+
+TEST(Window, TitleAndGameOverTextsFitThePlayfield) {
+    Harness h(RenderTextTtf);
+    Game& g = h.g();
+    for (const char* text : {"PUSH Z KEY TO START GAME !!", "PUSH F2 KEY TO OPENING !!"}) {
+        const TextBitmap& t = RenderCached(g.form.text, h.tk, FontSpec{"Modern", 15, true, false}, text);
+        EXPECT_GT(t.w, 100) << text;
+        EXPECT_LE(20 + t.w, 256) << text;
+    }
+    const TextBitmap& over = RenderCached(g.form.text, h.tk, FontSpec{"Comic Sans MS", 30, true, true},
+                                          "GAME OVER");
+    EXPECT_GT(over.w, 150);
+    EXPECT_LE(over.w, 256);
+}
