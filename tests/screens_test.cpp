@@ -1,0 +1,202 @@
+// The title screen's blinking prompt and the game-over screen, through their real loops.
+
+#include "app/clock.h"
+#include "game/hits.h"
+#include "game/play.h"
+#include "game/screens.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace varo {
+namespace {
+
+using test::Harness;
+
+// Every text renders as a solid 8 x 8 block, so its colour shows where the pen was.
+TextBitmap SolidBlock(const FontSpec&, std::string_view) {
+    return TextBitmap{8, 8, std::vector<std::uint8_t>(64, 255)};
+}
+
+// The side panel covers the playfield's last column in the window, so tests look at 0..254.
+constexpr int kVisibleWidth = kPanelLeft;
+
+std::uint32_t DisplayPixel(const HeadlessToolkit& tk, int x, int y) {
+    return tk.picture.at(x, kMenuBarHeight + y);
+}
+
+// Runs the title screen until it has presented n frames.
+void TitleFrames(Harness& h, int n) {
+    h.tk.StopAtPresent(h.tk.presents + n);
+    EXPECT_THROW(TitleScreen(h.g()), HeadlessStop);
+}
+
+TEST(Title, PromptBlinksEveryFiftyOneFrames) {
+    Harness h(SolidBlock);
+    Game& g = h.g();
+    g.form.MapPic = Image(160, 160, kWhite);
+    struct Case {
+        int frame;
+        bool shown;
+    };
+    const Case cases[] = {{1, false},  {2, false},  {25, false}, {26, true},  {27, true},
+                          {50, true},  {51, false}, {52, false}, {76, false}, {77, true},
+                          {101, true}, {102, false}};
+    for (const Case& c : cases) {
+        TitleFrames(h, c.frame);
+        EXPECT_EQ(DisplayPixel(h.tk, 12, 252), c.shown ? kBlack : kWhite) << "frame " << c.frame;
+        EXPECT_EQ(DisplayPixel(h.tk, 32, 32), Rgb(128, 0, 0)) << "frame " << c.frame;
+        EXPECT_EQ(g.GameMode, 0);
+    }
+}
+
+TEST(Title, ShowsOnlyTheLandscapeAndTheTexts) {
+    Harness h(SolidBlock);
+    Game& g = h.g();
+    g.form.MapPic = Image(160, 160, kWhite);
+    g.Shots[0] = ShotRec{100, 100, 0, 0, 3, 1};
+    g.EnemyShots[0] = ShotRec{50, 50, 1, 1, 0, 1};
+    g.Scouts[0] = CraftRec{150, 150, 1, 1, 1, 0, 1};
+    g.Raiders[0] = CraftRec{10, 200, 0, 10, 3, 0, 1};
+    TitleFrames(h, 30);
+    int other = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < kVisibleWidth; ++x) {
+            bool title = x >= 30 && x < 38 && y >= 30 && y < 38;
+            bool prompt = x >= 10 && x < 18 && y >= 250 && y < 258;
+            std::uint32_t want = title ? Rgb(128, 0, 0) : prompt ? kBlack : kWhite;
+            other += DisplayPixel(h.tk, x, y) != want;
+        }
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(g.Shots[0].y, 100) << "nothing moves on the title screen";
+}
+
+TEST(Title, FireStillHeldStartsAGameAtOnce) {
+    Harness h;
+    Game& g = h.g();
+    g.FireHeld = true;
+    h.tk.StopAtPresent(1);
+    TitleScreen(g);
+    EXPECT_EQ(g.GameMode, 1);
+    EXPECT_EQ(h.tk.presents, 0);
+}
+
+TEST(Title, KeyDownOfZStartsTheGame) {
+    Harness h;
+    Game& g = h.g();
+    h.tk.At(5, KeyDown(vk::Z));
+    h.tk.StopAtPresent(7);
+    TitleScreen(g);
+    EXPECT_EQ(g.GameMode, 1);
+    EXPECT_EQ(h.tk.presents, 5);
+    EXPECT_TRUE(g.FireHeld);
+    EXPECT_EQ(g.FireCooldown, 5);
+}
+
+Image Pattern() {
+    Image img(256, 320);
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 256; ++x) img.row(y)[x] = static_cast<std::uint32_t>(x * 65536 + y * 37);
+    return img;
+}
+
+TEST(GameOver, InvertsOnlyWhenNoFlashDidAndWaitsForF2) {
+    for (int flash : {0, 1, 6}) {
+        Harness h;
+        Game& g = h.g();
+        g.GameMode = 1;
+        g.FlashCount = static_cast<std::int16_t>(flash);
+        g.form.Display = Pattern();
+        h.tk.Push(KeyDown(vk::Z)); // other keys do not leave it
+        h.tk.Push(KeyDown(vk::F2));
+        GameOver(g);
+        EXPECT_EQ(g.GameMode, 0);
+        EXPECT_EQ(h.tk.presents, 1);
+        const Image before = Pattern();
+        int wrong = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < kVisibleWidth; ++x) {
+                std::uint32_t want = flash == 0 ? ~before.at(x, y) & 0xFFFFFF : before.at(x, y);
+                wrong += DisplayPixel(h.tk, x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0) << "FlashCount " << flash;
+    }
+}
+
+TEST(GameOver, WritesItsTwoLinesInBlue) {
+    Harness h(SolidBlock);
+    Game& g = h.g();
+    g.form.Display = Image(256, 320, kWhite);
+    h.tk.Push(KeyDown(vk::F2));
+    GameOver(g);
+    EXPECT_EQ(DisplayPixel(h.tk, 3, 53), Rgb(0, 0, 255));
+    EXPECT_EQ(DisplayPixel(h.tk, 23, 253), Rgb(0, 0, 255));
+    EXPECT_EQ(DisplayPixel(h.tk, 40, 100), kBlack) << "the rest is the inverted picture";
+}
+
+TEST(GameOver, EndsTheFrameOfPlayThatEnteredIt) {
+    Harness h;
+    Game& g = h.g();
+    ResetGame(g);
+    g.GameMode = 1;
+    g.Life = -1;
+    g.Power = 0;
+    // Lands on the ship during this frame's shot move.
+    g.EnemyShots[0] = ShotRec{122, 288, 0, 10, 0, 1};
+    h.tk.Push(KeyDown(vk::F2));
+    PlayFrame(g);
+    EXPECT_EQ(g.GameMode, 0);
+    EXPECT_EQ(h.tk.presents, 2) << "the game-over picture, then the end of the frame";
+}
+
+TEST(Clock, FirstPassOfTheRunIsAFrameAndShowsTheRate) {
+    Harness h;
+    // A millisecond clock counts from long before the program started.
+    h.tk.now = 5'000'000;
+    h.tk.StopAtPresent(2); // the rate is shown after the present
+    EXPECT_THROW(TitleScreen(h.g()), HeadlessStop);
+    EXPECT_EQ(h.tk.now, 5'000'030u) << "the first frame waited";
+    EXPECT_EQ(h.tk.caption, "V ARO  fps:1");
+}
+
+TEST(Clock, FrameGateAndRate) {
+    struct Case {
+        int waitMs;
+        std::uint32_t last, now;
+        bool due;
+    };
+    const Case cases[] = {
+        {30, 1000, 1029, false}, {30, 1000, 1030, true}, {30, 0xFFFFFFF0u, 13, false},
+        {30, 0xFFFFFFF0u, 14, true}, {0, 1000, 1000, true},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        Game& g = h.g();
+        g.WaitMs = static_cast<std::int16_t>(c.waitMs);
+        g.LastFrameTime = c.last;
+        g.FrameCount = 7;
+        h.tk.now = c.now;
+        EXPECT_EQ(FrameGate(g), c.due) << c.last << " -> " << c.now;
+        EXPECT_EQ(g.LastFrameTime, c.due ? c.now : c.last);
+        EXPECT_EQ(g.FrameCount, c.due ? 8u : 7u);
+    }
+    Harness h;
+    Game& g = h.g();
+    g.RateTime = 1000;
+    g.FrameCount = 42;
+    h.tk.now = 2000;
+    ShowRate(g);
+    EXPECT_EQ(h.tk.caption, "V ARO");
+    EXPECT_EQ(g.FrameCount, 42u);
+    h.tk.now = 2001;
+    ShowRate(g);
+    EXPECT_EQ(h.tk.caption, "V ARO  fps:42");
+    EXPECT_EQ(g.FrameCount, 0u);
+    EXPECT_EQ(g.RateTime, 2001u);
+}
+
+} // namespace
+} // namespace varo
