@@ -36,9 +36,10 @@ void report(const char* what, int scale, std::vector<double>& us) {
     double median = us[us.size() / 2];
     double p99 = us[us.size() * 99 / 100];
     double total = 0;
-    for (double v : us) total += v;
-    std::printf("%-22s %dx  median %8.1f us  p99 %8.1f us  %8.0f presents/s\n", what, scale,
-                median, p99, 1e6 * us.size() / total);
+    for (double v : us)
+        total += v;
+    std::printf("%-22s %dx  median %8.1f us  p99 %8.1f us  %8.0f presents/s\n", what, scale, median,
+                p99, 1e6 * us.size() / total);
 }
 
 std::vector<double> timeLoop(const std::function<void(int)>& present) {
@@ -78,10 +79,10 @@ void benchRendererTexture(int scale) {
         SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                          varo::kWindowWidth * scale, varo::kWindowHeight * scale, SDL_WINDOW_SHOWN);
     SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_XRGB8888,
-                                               SDL_TEXTUREACCESS_STREAMING, varo::kWindowWidth,
-                                               varo::kWindowHeight)
-                           : nullptr;
+    SDL_Texture* tex =
+        ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                varo::kWindowWidth, varo::kWindowHeight)
+            : nullptr;
     if (tex != nullptr) {
         varo::Image frame(varo::kWindowWidth, varo::kWindowHeight);
         fillFrame(frame, 0);
@@ -106,6 +107,7 @@ void benchRendererTexture(int scale) {
 int main() {
     for (int scale : {1, 2})
         if (!benchToolkit(scale)) return 1;
-    for (int scale : {1, 2}) benchRendererTexture(scale);
+    for (int scale : {1, 2})
+        benchRendererTexture(scale);
     return 0;
 }

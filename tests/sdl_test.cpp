@@ -8,6 +8,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace varo {
@@ -22,7 +25,8 @@ SDL_Window* toolkitWindow() {
 std::vector<InputEvent> drain(Toolkit& tk) {
     std::vector<InputEvent> out;
     InputEvent ev;
-    while (tk.PollEvent(ev)) out.push_back(ev);
+    while (tk.PollEvent(ev))
+        out.push_back(ev);
     return out;
 }
 
@@ -55,11 +59,11 @@ TEST(SdlScale, LetterboxAndMouseMapping) {
         int scale, px, py;
     } cases[] = {
         {357, 340, 357, 340, 30, 9, 1, 30, 9},
-        {1071, 1020, 1071, 1020, 92, 29, 3, 30, 9},    // inside one 3x3 block
+        {1071, 1020, 1071, 1020, 92, 29, 3, 30, 9}, // inside one 3x3 block
         {1071, 1020, 1071, 1020, 1070, 1019, 3, 356, 339},
         {1920, 1080, 1920, 1080, 424 + 90, 30 + 27, 3, 30, 9}, // centred in fullscreen
-        {1920, 1080, 1920, 1080, 423, 29, 3, -1, -1},         // just outside, on the border
-        {714, 680, 1428, 1360, 60, 18, 4, 30, 9},             // high-DPI drawable
+        {1920, 1080, 1920, 1080, 423, 29, 3, -1, -1},          // just outside, on the border
+        {714, 680, 1428, 1360, 60, 18, 4, 30, 9},              // high-DPI drawable
     };
     for (const Case& c : cases) {
         PictureLayout l = FitPicture(c.outW, c.outH);
@@ -75,17 +79,18 @@ TEST(SdlKeys, VirtualCodesByLabel) {
         SDL_Keycode sym;
         int vk;
     } cases[] = {
-        {SDLK_z, 90},     {'Z', 90},         {SDLK_a, 65},     {'A', 65},
-        {SDLK_0, 48},     {SDLK_9, 57},      {SDLK_LEFT, 37},  {SDLK_UP, 38},
+        {SDLK_z, 90},     {'Z', 90},         {SDLK_a, 65},      {'A', 65},
+        {SDLK_0, 48},     {SDLK_9, 57},      {SDLK_LEFT, 37},   {SDLK_UP, 38},
         {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},   {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13},
-        {SDLK_F1, 112},   {SDLK_F2, 113},    {SDLK_F12, 123},  {SDLK_SPACE, 32},
-        {SDLK_LALT, 18},  {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17}, {SDLK_CAPSLOCK, 0},
+        {SDLK_F1, 112},   {SDLK_F2, 113},    {SDLK_F12, 123},   {SDLK_SPACE, 32},
+        {SDLK_LALT, 18},  {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17},  {SDLK_CAPSLOCK, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sym), c.vk) << c.sym;
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualKeyFromSdl(c.sym), c.vk) << c.sym;
 }
 
 class SdlToolkitTest : public ::testing::Test {
-protected:
+  protected:
     void open(int scale) {
         tk = CreateSdlToolkit({scale});
         ASSERT_NE(tk, nullptr);
@@ -208,9 +213,11 @@ TEST_F(SdlToolkitTest, DragMovesTheWindowAndSwallowsItsMouseEvents) {
     ev.button.x = 50;
     ev.button.y = 60;
     SDL_PushEvent(&ev);
-    InputEvent in;
-    ASSERT_TRUE(tk->PollEvent(in));
-    ASSERT_EQ(in.kind, EventKind::MouseDown);
+    // Drained to the end, as the game does each pass: SDL hands out events pushed after a
+    // pump only on the next pump.
+    auto down = drain(*tk);
+    ASSERT_EQ(down.size(), 1u);
+    ASSERT_EQ(down[0].kind, EventKind::MouseDown);
     tk->BeginWindowDrag();
 
     SDL_Event move{};
@@ -256,7 +263,8 @@ TEST_F(SdlToolkitTest, PresentPutsThePictureOnTheWindow) {
         open(scale);
         Image pic(kWindowWidth, kWindowHeight);
         for (int y = 0; y < pic.h; ++y)
-            for (int x = 0; x < pic.w; ++x) pic.row(y)[x] = Rgb(x & 255, y & 255, (x * 7 + y) & 255);
+            for (int x = 0; x < pic.w; ++x)
+                pic.row(y)[x] = Rgb(x & 255, y & 255, (x * 7 + y) & 255);
         tk->Present(pic);
         SDL_Surface* s = SDL_GetWindowSurface(window);
         ASSERT_NE(s, nullptr);
@@ -276,6 +284,57 @@ TEST_F(SdlToolkitTest, PresentPutsThePictureOnTheWindow) {
                         << x << "," << y << " +" << dx << "," << dy;
         tk.reset();
     }
+}
+
+// Sets an environment variable for one scope, so later tests in the process see the original.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SdlToolkit, WithoutADisplayReturnsNullAfterOneLine) {
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv video("SDL_VIDEODRIVER", nullptr);
+    for (const char* driver : {"x11", ""}) { // "": SDL's own choice, which falls back to offscreen
+        SCOPED_TRACE(driver);
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        testing::internal::CaptureStderr();
+        auto tk = CreateSdlToolkit({1});
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(tk, nullptr);
+        std::size_t at = err.find("varo: cannot open a window");
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find("varo:", at + 1), std::string::npos) << err;
+    }
+}
+
+TEST(SdlToolkit, EndProcessExitsWithSuccess) {
+    EXPECT_EXIT(
+        {
+            auto tk = CreateSdlToolkit({1});
+            if (tk) tk->EndProcess();
+            std::exit(3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(SdlToolkit, ExecutableDirEndsWithSlash) {

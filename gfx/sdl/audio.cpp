@@ -1,5 +1,7 @@
 #include "gfx/sdl/audio.h"
 
+#include "gfx/sdl/quiet_stderr.h"
+
 #include <cstdio>
 
 namespace varo {
@@ -10,7 +12,10 @@ SdlAudio::SdlAudio() {
     want.format = AUDIO_U8;
     want.channels = 1;
     want.samples = 512;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    {
+        QuietStderr quiet;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    }
     if (device_ == 0) {
         std::fprintf(stderr, "varo: no audio device (%s); running without sound\n", SDL_GetError());
         return;

@@ -4,6 +4,7 @@
 #include "gfx/sdl/joystick.h"
 #include "gfx/sdl/keys.h"
 #include "gfx/sdl/present.h"
+#include "gfx/sdl/quiet_stderr.h"
 #include "gfx/sdl/scale.h"
 #include "gfx/sdl/text.h"
 #include "gfx/sdl/window_drag.h"
@@ -11,6 +12,7 @@
 #include <SDL.h>
 
 #include <climits>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -42,11 +44,19 @@ class SdlToolkit final : public Toolkit {
   public:
     SdlToolkit(SDL_Window* window, bool audioUp, bool joystickUp)
         : window_(window), presenter_(window), joysticks_(joystickUp) {
+        SDL_GetWindowSize(window, &windowedW_, &windowedH_);
         if (audioUp) audio_.emplace();
     }
     ~SdlToolkit() override { shutDown(); }
 
-    std::uint32_t TimeGetTime() override { return SDL_GetTicks(); }
+    // Milliseconds since the machine started, as the original clock counted, so that the first
+    // frame test of a run always finds a frame due.
+    std::uint32_t TimeGetTime() override {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t.tv_sec) * 1000u +
+                                          static_cast<std::uint64_t>(t.tv_nsec) / 1000000u);
+    }
 
     bool PollEvent(InputEvent& out) override {
         SDL_Event ev;
@@ -127,6 +137,9 @@ class SdlToolkit final : public Toolkit {
     void toggleFullscreen() {
         bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // Without a window manager SDL keeps believing in the display-sized window after
+        // leaving fullscreen, and would draw for it.
+        if (full) SDL_SetWindowSize(window_, windowedW_, windowedH_);
         presenter_.Refresh();
     }
 
@@ -222,6 +235,8 @@ class SdlToolkit final : public Toolkit {
     std::optional<SDL_Event> held_;
     SDL_Scancode swallowedUp_ = SDL_SCANCODE_UNKNOWN;
     bool leftDown_ = false;
+    int windowedW_ = 0;
+    int windowedH_ = 0;
     int lastDownX_ = 0;
     int lastDownY_ = 0;
 };
@@ -233,8 +248,26 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
     // which makes every present several times slower.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // joyGetPosEx reads the stick whether or not the window has the focus, and the rest
+    // position is taken before the window is even shown.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    int videoFailed;
+    {
+        // Without a display the Wayland library complains on stderr; our own line says more.
+        QuietStderr quiet;
+        videoFailed = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (videoFailed != 0) {
         std::fprintf(stderr, "varo: cannot open a window: %s. Is DISPLAY set?\n", SDL_GetError());
+        return nullptr;
+    }
+    // With no display SDL quietly falls back to an invisible window; only tests ask for one.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((asked == nullptr || *asked == '\0') && driver != nullptr &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "varo: cannot open a window: no display found. Is DISPLAY set?\n");
+        SDL_Quit();
         return nullptr;
     }
 

@@ -36,6 +36,15 @@ struct FontLibrary {
     std::map<std::tuple<FaceKind, std::string, bool, bool>, FaceFile> faces;
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
     std::map<TTF_Font*, double> squeezes;
+
+    ~FontLibrary() {
+        for (auto& [key, font] : fonts)
+            if (font != nullptr) TTF_CloseFont(font);
+        if (ready) {
+            TTF_Quit();
+            FcFini();
+        }
+    }
 };
 
 FontLibrary& library() {

@@ -6,7 +6,7 @@
 
 namespace varo {
 
-// Follows mouse-motion deltas rather than a hit test: without a window manager a hit test moves
+// Follows mouse motion rather than a hit test: without a window manager a hit test moves
 // nothing and swallows the press the game needs to see.
 class WindowDrag {
   public:
@@ -20,6 +20,10 @@ class WindowDrag {
     SDL_Window* window_ = nullptr;
     int grabX_ = 0;
     int grabY_ = 0;
+    // Where the window stood when the system made the motion events now arriving: they are
+    // relative to it.
+    int baseX_ = 0;
+    int baseY_ = 0;
 };
 
 } // namespace varo
