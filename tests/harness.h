@@ -14,6 +14,18 @@
 
 namespace varo::test {
 
+// Text as solid blocks, 7 pixels a character and 12 high, so that tests need no fonts and
+// still see where text lies.
+inline TextBitmap BlockText(const FontSpec&, std::string_view utf8) {
+    int chars = 0;
+    for (unsigned char c : utf8) chars += (c & 0xC0) != 0x80;
+    TextBitmap t;
+    t.w = 7 * chars;
+    t.h = 12;
+    t.alpha.assign(static_cast<std::size_t>(t.w) * t.h, 255);
+    return t;
+}
+
 struct Harness {
     HeadlessToolkit tk;
     std::unique_ptr<Game> game;

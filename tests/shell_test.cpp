@@ -341,3 +341,45 @@ TEST(Joystick, PluggedInAfterStartUp) {
     EXPECT_EQ(g.JoyCenterX, 1000);
     EXPECT_EQ(g.JoyCenterY, 2000);
 }
+
+TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
+    Harness h(varo::test::BlockText);
+    Game& g = h.g();
+    g.GameMode = 1;
+    // A menu that never closed would hold the pump forever; stop it instead.
+    h.tk.StopAtPresent(h.tk.presents + 200);
+
+    // File, then its first item: the Opening command.
+    h.tk.Push(MouseDown(20, 9));
+    h.tk.Push(MouseUp(20, 9));
+    h.tk.Push(MouseDown(30, 30));
+    h.tk.Push(MouseUp(30, 30));
+    DoEvents(g);
+    EXPECT_EQ(g.GameMode, 0);
+    EXPECT_FALSE(MenuIsActive(g.form.menu));
+
+    // Options, a click on the disabled joystick item, then Esc twice: nothing fires, nothing
+    // reaches the game's key handler (which would end the process on Esc).
+    ASSERT_FALSE(FindMenuItem(g.form.menu, "mnuUseJoy")->enabled);
+    h.tk.Push(MouseDown(100, 9));
+    h.tk.Push(MouseUp(100, 9));
+    h.tk.Push(MouseDown(100, 76));
+    h.tk.Push(MouseUp(100, 76));
+    h.tk.Push(KeyDown(vk::Escape));
+    h.tk.Push(KeyDown(vk::Escape));
+    EXPECT_NO_THROW(DoEvents(g));
+    EXPECT_FALSE(MenuIsActive(g.form.menu));
+    EXPECT_FALSE(MenuChecked(g, "mnuUseJoy"));
+    EXPECT_TRUE(MenuChecked(g, "mnuOpSe"));
+
+    // While a menu is open the game holds still but the 100 ms timer keeps running.
+    h.tk.SetSystemKey(vk::Left, true);
+    g.LeftHeld = false;
+    h.tk.Push(MouseDown(20, 9));
+    h.tk.At(h.tk.presents + 5, KeyDown(vk::Escape));
+    h.tk.At(h.tk.presents + 5, KeyDown(vk::Escape));
+    std::uint32_t before = h.tk.now;
+    DoEvents(g);
+    EXPECT_GE(h.tk.now - before, 300u);
+    EXPECT_TRUE(g.LeftHeld);
+}

@@ -1,0 +1,44 @@
+// The game's own window parts on the real SDL toolkit.
+
+#include "gfx/form.h"
+#include "gfx/sdl/sdl_toolkit.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+using namespace varo;
+
+TEST(SdlGame, ClickOnAMenuTitleAtScale3OpensThatMenu) {
+    auto tk = CreateSdlToolkit({3});
+    ASSERT_NE(tk, nullptr);
+    Form1 form;
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 256 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    InputEvent ev;
+    while (tk->PollEvent(ev)) {
+    }
+    for (int title : {0, 1}) {
+        SCOPED_TRACE(title);
+        // Window pixels at scale 3: the middle of the first or second title.
+        int x = (title == 0 ? 30 : 110) * 3, y = 9 * 3;
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = SDL_GetWindowID(window);
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+        form.menu.open = -1;
+        int seen = 0;
+        while (tk->PollEvent(ev)) {
+            ++seen;
+            MenuHandleEvent(form.menu, ev, *tk, form.text);
+        }
+        EXPECT_EQ(seen, 2);
+        EXPECT_EQ(form.menu.open, title);
+    }
+}
