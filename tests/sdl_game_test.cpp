@@ -42,3 +42,33 @@ TEST(SdlGame, ClickOnAMenuTitleAtScale3OpensThatMenu) {
         EXPECT_EQ(form.menu.open, title);
     }
 }
+
+TEST(SdlGame, AltEnterLeavesTheMenuBarAlone) {
+    auto tk = CreateSdlToolkit({1});
+    ASSERT_NE(tk, nullptr);
+    Form1 form;
+    InputEvent ev;
+    while (tk->PollEvent(ev)) {
+    }
+    auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+    key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+    key(SDL_KEYUP, SDLK_LALT, KMOD_NONE);
+    key(SDL_KEYUP, SDLK_RETURN, KMOD_NONE);
+    while (tk->PollEvent(ev)) MenuHandleEvent(form.menu, ev, *tk, form.text);
+    EXPECT_FALSE(MenuIsActive(form.menu));
+
+    // Alt pressed and released alone still activates the bar.
+    key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+    key(SDL_KEYUP, SDLK_LALT, KMOD_NONE);
+    while (tk->PollEvent(ev)) MenuHandleEvent(form.menu, ev, *tk, form.text);
+    EXPECT_TRUE(MenuIsActive(form.menu));
+}

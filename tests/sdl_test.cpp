@@ -152,12 +152,12 @@ TEST_F(SdlToolkitTest, AltEnterTogglesFullscreenAndNeverReachesTheGame) {
     pushKey(SDL_KEYUP, SDLK_LALT);
     pushKey(SDL_KEYDOWN, SDLK_RETURN);
     auto evs = drain(*tk);
-    ASSERT_EQ(evs.size(), 3u);
+    // The Alt of the chord goes down but its release is kept back, so that the menu bar does
+    // not take it for Alt pressed alone.
+    ASSERT_EQ(evs.size(), 2u);
     EXPECT_EQ(evs[0].key, 18);
-    EXPECT_EQ(evs[1].kind, EventKind::KeyUp);
-    EXPECT_EQ(evs[1].key, 18);
-    EXPECT_EQ(evs[2].kind, EventKind::KeyDown); // a plain Return still reaches the game
-    EXPECT_EQ(evs[2].key, 13);
+    EXPECT_EQ(evs[1].kind, EventKind::KeyDown); // a plain Return still reaches the game
+    EXPECT_EQ(evs[1].key, 13);
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 
     pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_RALT);

@@ -211,6 +211,12 @@ class SdlToolkit final : public Toolkit {
             // Alt+Enter belongs to the window, not the game: its up stroke is swallowed too.
             if (!key.repeat) toggleFullscreen();
             swallowedUp_ = key.keysym.scancode;
+            // The Alt of the chord was not pressed alone: its release must not open the menu.
+            swallowAltUp_ = true;
+            return false;
+        }
+        if (key.type == SDL_KEYUP && swallowAltUp_ && (sym == SDLK_LALT || sym == SDLK_RALT)) {
+            swallowAltUp_ = false;
             return false;
         }
         if (key.type == SDL_KEYUP && swallowedUp_ != SDL_SCANCODE_UNKNOWN &&
@@ -234,6 +240,7 @@ class SdlToolkit final : public Toolkit {
     WindowDrag drag_;
     std::optional<SDL_Event> held_;
     SDL_Scancode swallowedUp_ = SDL_SCANCODE_UNKNOWN;
+    bool swallowAltUp_ = false;
     bool leftDown_ = false;
     int windowedW_ = 0;
     int windowedH_ = 0;
