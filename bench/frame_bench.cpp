@@ -1,0 +1,258 @@
+// Cost of one frame of play on the headless toolkit (no window, picture not copied), in a busy
+// scene with every table nearly full and the flash running, and in a quiet scene with empty
+// tables; then the frame rate of the whole game loop with no wait between frames.
+//
+// Usage: frame_bench [frames-per-scene] [whole-game-frames] [busy|quiet|whole]
+// (the third argument runs one part alone, for a profiler)
+
+#include "app/startup.h"
+#include "game/play.h"
+#include "game/screens.h"
+#include "gfx/headless.h"
+#include "gfx/sdl/text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace varo;
+using Clock = std::chrono::steady_clock;
+
+std::string cpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0) {
+            auto colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(colon + 2);
+        }
+    return "unknown";
+}
+
+// A game on the headless toolkit in its own settings folder, so no real VARO.INI is touched.
+struct Bench {
+    std::filesystem::path dir;
+    HeadlessToolkit tk{RenderTextTtf};
+    std::unique_ptr<Game> game;
+
+    Bench() {
+        dir = std::filesystem::temp_directory_path() / ("varo-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        tk.exeDir = dir.string() + "/";
+        tk.keepPicture = false;
+        game = std::make_unique<Game>(tk);
+        game->SettingsPath = (dir / "VARO.INI").string();
+        StartUp(*game);
+        game->ReplaySeed = 1;
+        game->rng.Rnd(-1);
+        game->GameMode = 1;
+        game->WaitMs = 0;
+        ResetGame(*game);
+    }
+    ~Bench() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// Every slot live, spread over the playfield; enemy shots kept off the ship so that no game over
+// (which waits for F2) can start inside a timed frame.
+void fillBusy(Game& g, int frame) {
+    for (std::size_t i = 0; i < g.Shots.size(); ++i) {
+        ShotRec& s = g.Shots[i];
+        s = ShotRec{};
+        s.state = 1;
+        s.x = static_cast<std::int16_t>((i * 12 + frame) % 250);
+        s.y = static_cast<std::int16_t>(40 + (i * 37 + frame * 3) % 220);
+        s.n = static_cast<std::int16_t>(i % 20);
+    }
+    for (std::size_t i = 0; i < g.EnemyShots.size(); ++i) {
+        ShotRec& s = g.EnemyShots[i];
+        s = ShotRec{};
+        s.state = 1;
+        s.x = static_cast<std::int16_t>((i * 29 + frame) % 246);
+        s.y = static_cast<std::int16_t>((i * 53 + frame * 2) % 230);
+        s.dx = static_cast<std::int16_t>(static_cast<int>(i % 11) - 5);
+        s.dy = 12;
+        s.n = static_cast<std::int16_t>(i % 4);
+    }
+    auto fillCraft = [&](auto& table, int hp, int dy, int base) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            CraftRec& c = table[i];
+            c = CraftRec{};
+            c.state = 1;
+            c.hp = static_cast<std::int16_t>(hp);
+            c.x = static_cast<std::int16_t>((i * 23 + base + frame) % 224);
+            c.y = static_cast<std::int16_t>(-16 + (i * 41 + base * 3) % 240);
+            c.dx = static_cast<std::int16_t>(static_cast<int>(i % 5) - 2);
+            c.dy = static_cast<std::int16_t>(dy);
+            c.frame = static_cast<std::int16_t>(i % 2);
+        }
+    };
+    fillCraft(g.Scouts, 1, 3, 0);
+    fillCraft(g.Raiders, 3, 12, 100);
+    g.FlashOn = true;
+    g.FlashCount = 1;
+    g.PlayerX = 112;
+    g.PlayerY = 288;
+    g.Life = 3;
+    g.Power = 10;
+}
+
+void fillQuiet(Game& g) {
+    for (ShotRec& s : g.Shots) s.state = 0;
+    for (ShotRec& s : g.EnemyShots) s.state = 0;
+    for (CraftRec& c : g.Scouts) c.state = 0;
+    for (CraftRec& c : g.Raiders) c.state = 0;
+    g.FlashOn = false;
+    g.FlashCount = 0;
+    g.FireHeld = false;
+    g.Life = 3;
+    g.Power = 10;
+}
+
+struct Figures {
+    double median, p99, mean;
+};
+
+Figures summarise(std::vector<double>& us) {
+    std::sort(us.begin(), us.end());
+    double total = 0;
+    for (double v : us) total += v;
+    return {us[us.size() / 2], us[us.size() * 99 / 100], total / static_cast<double>(us.size())};
+}
+
+int spritesInBusyScene(const Game& g) {
+    int n = 3; // the ship and its two pods
+    for (const ShotRec& s : g.Shots) n += s.state == 1;
+    for (const ShotRec& s : g.EnemyShots) n += s.state == 1;
+    for (const CraftRec& c : g.Scouts) n += c.state != 0;
+    for (const CraftRec& c : g.Raiders) n += c.state != 0;
+    return n;
+}
+
+template <class Fill> Figures timeFrames(Game& g, int runs, Fill fill) {
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(runs));
+    const int warmup = std::max(200, runs / 20);
+    for (int i = 0; i < warmup + runs; ++i) {
+        fill(i);
+        auto t0 = Clock::now();
+        PlayFrame(g);
+        auto t1 = Clock::now();
+        if (i >= warmup) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    return summarise(us);
+}
+
+// A toolkit that plays by itself: Z on the title screen, F2 on the game-over screen.
+class AutoToolkit : public HeadlessToolkit {
+public:
+    using HeadlessToolkit::HeadlessToolkit;
+    Game* game = nullptr;
+    bool PollEvent(InputEvent& ev) override {
+        if (game && game->GameMode != lastMode_) {
+            lastMode_ = game->GameMode;
+            // Z stays held: play fires all the time, and the next title starts play at once.
+            if (lastMode_ == 0) Push(KeyDown(vk::Z));
+            if (lastMode_ == 2) Push(KeyDown(vk::F2)), Push(KeyUp(vk::F2));
+        }
+        return HeadlessToolkit::PollEvent(ev);
+    }
+
+private:
+    int lastMode_ = -1;
+};
+
+struct WholeGame {
+    double fps;
+    int presents;
+    double seconds;
+};
+
+WholeGame wholeGame(int frames) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("varo-bench-whole-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    AutoToolkit tk{RenderTextTtf};
+    tk.exeDir = dir.string() + "/";
+    tk.keepPicture = false;
+    tk.spinMs = 1; // the clock moves, so the 100 ms timer and the rate caption run as in a real run
+    auto game = std::make_unique<Game>(tk);
+    game->SettingsPath = (dir / "VARO.INI").string();
+    StartUp(*game);
+    game->WaitMs = 0;
+    tk.game = game.get();
+    tk.StopAtPresent(tk.presents + frames);
+    auto t0 = Clock::now();
+    try {
+        for (;;) {
+            TitleScreen(*game);
+            PlayGame(*game);
+        }
+    } catch (const HeadlessStop&) {
+    }
+    auto t1 = Clock::now();
+    double s = std::chrono::duration<double>(t1 - t0).count();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return {frames / s, frames, s};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::atoi(argv[1]) : 20000;
+    int whole = argc > 2 ? std::atoi(argv[2]) : 200000;
+    std::string only = argc > 3 ? argv[3] : "";
+    if (runs < 100 || whole < 100 || (only != "" && only != "busy" && only != "quiet" && only != "whole")) {
+        std::fprintf(stderr, "usage: frame_bench [frames-per-scene >= 100] [whole-game-frames >= 100] "
+                             "[busy|quiet|whole]\n");
+        return 2;
+    }
+    auto part = [&](const char* name) { return only.empty() || only == name; };
+
+    std::printf("machine: %u hardware threads, %s\n", std::thread::hardware_concurrency(),
+                cpuModel().c_str());
+    std::printf("toolkit: headless, picture not kept; %d timed frames per scene\n\n", runs);
+
+    Figures busy{}, quiet{};
+    int sprites = 0;
+    if (part("busy")) {
+        Bench b;
+        Game& g = *b.game;
+        fillBusy(g, 0);
+        sprites = spritesInBusyScene(g);
+        busy = timeFrames(g, runs, [&](int i) { fillBusy(g, i); });
+    }
+    if (part("quiet")) {
+        Bench b;
+        Game& g = *b.game;
+        quiet = timeFrames(g, runs, [&](int) { fillQuiet(g); });
+    }
+    WholeGame w{};
+    if (part("whole")) w = wholeGame(whole);
+
+    std::printf("%-44s %10s %10s %10s\n", "PlayFrame", "median us", "p99 us", "mean us");
+    if (part("busy"))
+        std::printf("%-44s %10.2f %10.2f %10.2f\n",
+                    ("busy (" + std::to_string(sprites) + " sprites, flash on)").c_str(),
+                    busy.median, busy.p99, busy.mean);
+    if (part("quiet"))
+        std::printf("%-44s %10.2f %10.2f %10.2f\n", "quiet (empty tables)", quiet.median,
+                    quiet.p99, quiet.mean);
+    if (part("whole"))
+        std::printf("\nwhole game, WaitMs 0, headless: %d frames in %.2f s = %.0f frames/s\n",
+                    w.presents, w.seconds, w.fps);
+    return 0;
+}
