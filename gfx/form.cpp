@@ -34,21 +34,38 @@ Menu optionMenu() {
              item("mnuUseJoy", "ジョイスティック使用")}};
 }
 
+bool overlaps(const Label& a, const Label& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Rebuilds the boxes of the labels whose captions changed: black, then every label that lies
+// there, each clipped to its own box, as the transparent labels repaint over the panel.
 void redrawPanel(Form1& form, Toolkit& tk) {
-    std::fill(form.panel.px.begin(), form.panel.px.end(), kBlack);
-    for (const Label* l : PanelLabels(std::as_const(form))) {
-        const TextBitmap& t = RenderCached(form.text, tk, l->font, l->caption);
-        // A label clips its text to its own box.
-        TextBitmap clipped;
-        clipped.w = std::min(t.w, l->w);
-        clipped.h = std::min(t.h, l->h);
-        clipped.alpha.resize(static_cast<std::size_t>(clipped.w) * clipped.h);
-        for (int j = 0; j < clipped.h; ++j)
-            std::copy_n(t.alpha.data() + static_cast<std::size_t>(j) * t.w, clipped.w,
-                        clipped.alpha.data() + static_cast<std::size_t>(j) * clipped.w);
-        DrawText(form.panel, l->x, l->y, clipped, l->colour);
+    auto labels = PanelLabels(form);
+    for (Label* changed : labels) {
+        if (!changed->stale) continue;
+        changed->rendered = tk.RenderText(changed->font, changed->caption);
+        changed->stale = false;
+        for (int y = changed->y; y < std::min(changed->y + changed->h, form.panel.h); ++y)
+            std::fill_n(form.panel.row(y) + changed->x,
+                        std::min(changed->w, form.panel.w - changed->x), kBlack);
+        ClipRect area{changed->x, changed->y, changed->x + changed->w, changed->y + changed->h};
+        for (const Label* l : labels) {
+            if (!overlaps(*l, *changed)) continue;
+            ClipRect clip{std::max(area.x0, l->x), std::max(area.y0, l->y),
+                          std::min(area.x1, l->x + l->w), std::min(area.y1, l->y + l->h)};
+            DrawText(form.panel, l->x, l->y, l->rendered, l->colour, clip);
+        }
     }
     form.panelDirty = false;
+}
+
+// Everything the menu bar's picture depends on; while a drop-down is open it is drawn afresh.
+std::vector<int> menuState(const MenuBar& bar) {
+    std::vector<int> s{bar.open, bar.hot, bar.selected};
+    for (const Menu& m : bar.menus)
+        for (const MenuItem& i : m.items) s.push_back(i.checked * 2 + i.enabled);
+    return s;
 }
 
 } // namespace
@@ -79,6 +96,7 @@ std::array<const Label*, 9> PanelLabels(const Form1& f) {
 void SetLabelCaption(Form1& form, Label& label, std::string caption) {
     if (label.caption == caption) return;
     label.caption = std::move(caption);
+    label.stale = true;
     form.panelDirty = true;
 }
 
@@ -95,7 +113,12 @@ void PresentWindow(Form1& form, Toolkit& tk) {
     for (int x = 0; x < kPanelLeft; ++x) w.row(kWindowHeight - 1)[x] = kBlack;
     BitBlt(w, kPanelLeft, kMenuBarHeight, form.panel.w, form.panel.h, form.panel, 0, 0,
            Rop::SrcCopy);
-    DrawMenuBar(form.menu, w, tk, form.text);
+    // The menu bar's lines are never drawn over, so an unchanged bar stays as it is.
+    std::vector<int> state = menuState(form.menu);
+    if (form.menu.open >= 0 || state != form.menuDrawn) {
+        DrawMenuBar(form.menu, w, tk, form.text);
+        form.menuDrawn = form.menu.open >= 0 ? std::vector<int>{} : std::move(state);
+    }
     tk.Present(w);
 }
 

@@ -9,16 +9,24 @@
 #include "gfx/toolkit.h"
 
 #include <array>
+#include <vector>
 #include <string>
 
 namespace varo {
 
 struct Label {
+    Label(std::string n, std::string c, int x_, int y_, int w_, int h_, FontSpec f, std::uint32_t col)
+        : name(std::move(n)), caption(std::move(c)), x(x_), y(y_), w(w_), h(h_), font(std::move(f)),
+          colour(col) {}
+
     std::string name;
     std::string caption;
     int x, y, w, h; // relative to Picture1
     FontSpec font;
     std::uint32_t colour;
+    // The caption as last rendered; redrawn only when the caption changes.
+    TextBitmap rendered;
+    bool stale = true;
 };
 
 // Where Picture1 (the black side panel) starts in the client area, and its designed size.
@@ -50,6 +58,7 @@ struct Form1 {
     Image panel{kClientWidth - kPanelLeft, kClientHeight, kBlack};
     bool panelDirty = true;
     Image window{kWindowWidth, kWindowHeight, kBlack};
+    std::vector<int> menuDrawn; // the menu bar's state when it was last drawn into window
 
     Form1();
 };

@@ -1,31 +1,42 @@
 #include "gfx/text.h"
 
+#include <algorithm>
+
 namespace varo {
 
 const TextBitmap& RenderCached(TextCache& cache, Toolkit& tk, const FontSpec& font,
                                std::string_view utf8) {
-    TextCache::Key key{font.face, font.points, font.bold, font.italic, std::string(utf8)};
-    auto it = cache.lines.find(key);
-    if (it == cache.lines.end()) it = cache.lines.emplace(key, tk.RenderText(font, utf8)).first;
+    TextCache::KeyView view{font.face, font.points, font.bold, font.italic, utf8};
+    auto it = cache.lines.find(view);
+    if (it == cache.lines.end())
+        it = cache.lines
+                 .emplace(TextCache::Key{font.face, font.points, font.bold, font.italic,
+                                         std::string(utf8)},
+                          tk.RenderText(font, utf8))
+                 .first;
     return it->second;
 }
 
-void DrawText(Image& dst, int x, int y, const TextBitmap& text, std::uint32_t colour) {
-    for (int j = 0; j < text.h; ++j) {
-        int dy = y + j;
-        if (dy < 0 || dy >= dst.h) continue;
-        const std::uint8_t* a = text.alpha.data() + static_cast<std::size_t>(j) * text.w;
+void DrawText(Image& dst, int x, int y, const TextBitmap& text, std::uint32_t colour,
+              ClipRect clip) {
+    int x0 = std::max({0, x, clip.x0}), x1 = std::min({dst.w, x + text.w, clip.x1});
+    int y0 = std::max({0, y, clip.y0}), y1 = std::min({dst.h, y + text.h, clip.y1});
+    const std::uint32_t fr = (colour >> 16) & 255, fg = (colour >> 8) & 255, fb = colour & 255;
+    for (int dy = y0; dy < y1; ++dy) {
+        const std::uint8_t* a = text.alpha.data() + static_cast<std::size_t>(dy - y) * text.w;
         std::uint32_t* d = dst.row(dy);
-        for (int i = 0; i < text.w; ++i) {
-            int dx = x + i;
-            unsigned k = a[i];
-            if (k == 0 || dx < 0 || dx >= dst.w) continue;
+        for (int dx = x0; dx < x1; ++dx) {
+            std::uint32_t k = a[dx - x];
+            if (k == 0) continue;
+            if (k == 255) {
+                d[dx] = colour;
+                continue;
+            }
             std::uint32_t p = d[dx];
             auto mix = [k](std::uint32_t bg, std::uint32_t fg) {
                 return (fg * k + bg * (255 - k) + 127) / 255;
             };
-            d[dx] = mix((p >> 16) & 255, (colour >> 16) & 255) << 16 |
-                    mix((p >> 8) & 255, (colour >> 8) & 255) << 8 | mix(p & 255, colour & 255);
+            d[dx] = mix((p >> 16) & 255, fr) << 16 | mix((p >> 8) & 255, fg) << 8 | mix(p & 255, fb);
         }
     }
 }

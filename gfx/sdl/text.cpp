@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 #include <string>
 #include <tuple>
 
@@ -158,19 +159,31 @@ TextBitmap squeezeColumns(const TextBitmap& src, double factor) {
     out.h = src.h;
     out.w = std::max(1, static_cast<int>(std::lround(src.w * factor)));
     out.alpha.assign(static_cast<std::size_t>(out.w) * out.h, 0);
+    // Each output column averages the source columns it covers, weighted by the overlap; the
+    // weights are the same on every row, so they are worked out once.
+    struct Tap {
+        int column;
+        float weight;
+    };
+    std::vector<Tap> taps;
+    std::vector<int> firstTap(static_cast<std::size_t>(out.w) + 1);
     const double span = static_cast<double>(src.w) / out.w;
     for (int i = 0; i < out.w; ++i) {
+        firstTap[i] = static_cast<int>(taps.size());
         const double lo = i * span;
         const double hi = lo + span;
-        const int j0 = static_cast<int>(lo);
         const int j1 = std::min(src.w, static_cast<int>(std::ceil(hi)));
-        for (int y = 0; y < src.h; ++y) {
-            const std::uint8_t* row = src.alpha.data() + static_cast<std::size_t>(y) * src.w;
-            double sum = 0;
-            for (int j = j0; j < j1; ++j)
-                sum += row[j] * (std::min(hi, j + 1.0) - std::max(lo, 1.0 * j));
-            out.alpha[static_cast<std::size_t>(y) * out.w + i] =
-                static_cast<std::uint8_t>(std::min(255L, std::lround(sum / span)));
+        for (int j = static_cast<int>(lo); j < j1; ++j)
+            taps.push_back({j, static_cast<float>((std::min(hi, j + 1.0) - std::max(lo, 1.0 * j)) / span)});
+    }
+    firstTap[out.w] = static_cast<int>(taps.size());
+    for (int y = 0; y < src.h; ++y) {
+        const std::uint8_t* row = src.alpha.data() + static_cast<std::size_t>(y) * src.w;
+        std::uint8_t* dst = out.alpha.data() + static_cast<std::size_t>(y) * out.w;
+        for (int i = 0; i < out.w; ++i) {
+            float sum = 0;
+            for (int t = firstTap[i]; t < firstTap[i + 1]; ++t) sum += row[taps[t].column] * taps[t].weight;
+            dst[i] = static_cast<std::uint8_t>(std::min(255.0f, sum + 0.5f));
         }
     }
     return out;
