@@ -60,13 +60,19 @@ bool benchToolkit(int scale) {
     if (!tk) return false;
     if (scale == 1) std::printf("video driver: %s\n", SDL_GetCurrentVideoDriver());
     tk->ShowWindow();
-    varo::Image frame(varo::kWindowWidth, varo::kWindowHeight);
-    fillFrame(frame, 0);
-    auto us = timeLoop([&](int i) {
-        frame.px[static_cast<std::size_t>(i) % frame.px.size()] ^= 0xFFFFFF;
-        tk->Present(frame);
-    });
+    // As in play: the playfield changes every frame, the panel and the menu bar seldom.
+    varo::Image frames[2] = {varo::Image(varo::kWindowWidth, varo::kWindowHeight),
+                             varo::Image(varo::kWindowWidth, varo::kWindowHeight)};
+    fillFrame(frames[0], 0);
+    fillFrame(frames[1], 0);
+    for (int y = varo::kMenuBarHeight; y < varo::kWindowHeight - 1; ++y)
+        for (int x = 0; x < 256; ++x) frames[1].row(y)[x] ^= 0x808080;
+    auto us = timeLoop([&](int i) { tk->Present(frames[i & 1]); });
     report("toolkit Present", scale, us);
+    // The worst case: every pixel of the window changes.
+    fillFrame(frames[1], 1);
+    us = timeLoop([&](int i) { tk->Present(frames[i & 1]); });
+    report("  whole picture new", scale, us);
     return true;
 }
 

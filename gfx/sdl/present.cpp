@@ -2,7 +2,12 @@
 
 #include "gfx/toolkit.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace varo {
 
@@ -28,13 +33,34 @@ void Presenter::Refresh() {
     clearAll_ = true;
 }
 
-void Presenter::drawScaled(const Image& picture, SDL_Surface* out) {
-    const int s = layout_.scale;
+namespace {
+
+// Doubles each pixel of src[x0..x1) into d, setting the alpha bits the window format wants.
+void doubleRow(std::uint32_t* d, const std::uint32_t* src, int x0, int x1, std::uint32_t alpha) {
+    int x = x0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi32(static_cast<int>(alpha));
+    for (; x + 4 <= x1; x += 4) {
+        __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x + 4), _mm_unpackhi_epi32(v, v));
+    }
+#endif
+    for (; x < x1; ++x) d[2 * x] = d[2 * x + 1] = src[x] | alpha;
+}
+
+} // namespace
+
+bool Presenter::directFormat(const Image& picture, const SDL_Surface* out) const {
     const SDL_PixelFormat* f = out->format;
-    const bool direct = f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 &&
-                        f->Bmask == 0xFF && layout_.offsetX >= 0 && layout_.offsetY >= 0 &&
-                        picture.w == kWindowWidth && picture.h == kWindowHeight;
-    if (!direct) {
+    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF &&
+           layout_.offsetX >= 0 && layout_.offsetY >= 0 && picture.w == kWindowWidth &&
+           picture.h == kWindowHeight;
+}
+
+void Presenter::drawScaled(const Image& picture, SDL_Surface* out, const SDL_Rect& area) {
+    const int s = layout_.scale;
+    if (!directFormat(picture, out)) {
         // Unusual window formats or a display smaller than the picture: SDL converts and clips.
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint32_t*>(picture.px.data()), picture.w, picture.h, 32, picture.w * 4,
@@ -45,36 +71,31 @@ void Presenter::drawScaled(const Image& picture, SDL_Surface* out) {
         SDL_FreeSurface(src);
         return;
     }
-    const std::uint32_t alpha = f->Amask;
+    const std::uint32_t alpha = out->format->Amask;
     auto* base = static_cast<std::uint8_t*>(out->pixels) +
                  static_cast<std::ptrdiff_t>(layout_.offsetY) * out->pitch + layout_.offsetX * 4;
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.w) * s * 4;
-    for (int y = 0; y < picture.h; ++y) {
+    const int x0 = area.x, x1 = area.x + area.w;
+    const std::size_t rowBytes = static_cast<std::size_t>(area.w) * s * 4;
+    for (int y = area.y; y < area.y + area.h; ++y) {
         const std::uint32_t* src = picture.row(y);
         auto* first = base + static_cast<std::ptrdiff_t>(y) * s * out->pitch;
         auto* d = reinterpret_cast<std::uint32_t*>(first);
         if (s == 1) {
             if (alpha == 0) {
-                std::memcpy(d, src, rowBytes);
+                std::memcpy(d + x0, src + x0, rowBytes);
             } else {
-                for (int x = 0; x < picture.w; ++x)
-                    d[x] = src[x] | alpha;
+                for (int x = x0; x < x1; ++x) d[x] = src[x] | alpha;
             }
         } else if (s == 2) {
-            for (int x = 0; x < picture.w; ++x) {
-                std::uint32_t v = src[x] | alpha;
-                d[2 * x] = v;
-                d[2 * x + 1] = v;
-            }
+            doubleRow(d, src, x0, x1, alpha);
         } else {
-            for (int x = 0; x < picture.w; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 std::uint32_t v = src[x] | alpha;
-                for (int k = 0; k < s; ++k)
-                    d[x * s + k] = v;
+                for (int k = 0; k < s; ++k) d[x * s + k] = v;
             }
         }
         for (int k = 1; k < s; ++k)
-            std::memcpy(first + k * out->pitch, first, rowBytes);
+            std::memcpy(first + k * out->pitch + x0 * s * 4, first + x0 * s * 4, rowBytes);
     }
 }
 
@@ -83,17 +104,19 @@ void Presenter::Present(const Image& picture) {
     if (out == nullptr) return;
     if (out != surface_ || out->w != outW_ || out->h != outH_) Refresh();
     if (clearAll_) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    // Sending only the block that changed was measured too: under X it saved nothing, since the
+    // playfield changes every frame, and the comparison cost more than it saved.
+    const SDL_Rect area{0, 0, picture.w, picture.h};
     if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
-    drawScaled(picture, out);
+    drawScaled(picture, out, area);
     if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
 
     if (clearAll_) {
         SDL_UpdateWindowSurface(window_);
         clearAll_ = false;
     } else {
-        // Only the picture changes; the black border was sent once.
-        SDL_Rect r{layout_.offsetX, layout_.offsetY, kWindowWidth * layout_.scale,
-                   kWindowHeight * layout_.scale};
+        const int k = layout_.scale;
+        SDL_Rect r{layout_.offsetX + area.x * k, layout_.offsetY + area.y * k, area.w * k, area.h * k};
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
     }
 }

@@ -25,7 +25,8 @@ class Presenter {
     int OutputHeight() const { return outH_; }
 
   private:
-    void drawScaled(const Image& picture, SDL_Surface* out);
+    bool directFormat(const Image& picture, const SDL_Surface* out) const;
+    void drawScaled(const Image& picture, SDL_Surface* out, const SDL_Rect& area);
 
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;
