@@ -258,6 +258,9 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
     // joyGetPosEx reads the stick whether or not the window has the focus, and the rest
     // position is taken before the window is even shown.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // The game takes no text input, so X need not parse the locale's compose table at start-up
+    // (a third of the time to the first frame); a compose file the user chose is kept.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     int videoFailed;
     {
         // Without a display the Wayland library complains on stderr; our own line says more.

@@ -262,3 +262,18 @@ TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
 }
 
 } // namespace varo
+
+namespace varo {
+
+void WarmUpText() {
+    const std::pair<FontSpec, const char*> lines[] = {
+        {{"Comic Sans MS", 48, true, true}, "VARO"},
+        {{"Comic Sans MS", 27.75, true, false}, "VARO"},
+        {{"Modern", 18, true, false}, "HISCORE:"},
+        {{"Modern", 15, true, false}, "PUSH"},
+        {{"MS UI Gothic", 9, false, false}, "ファイル"},
+    };
+    for (const auto& [font, text] : lines) RenderTextTtf(font, text);
+}
+
+} // namespace varo

@@ -9,3 +9,11 @@ namespace varo {
 TextBitmap RenderTextTtf(const FontSpec& font, std::string_view utf8);
 
 } // namespace varo
+
+namespace varo {
+
+// Loads fontconfig, opens the game's faces and measures the panel face's squeeze, so that the
+// first frame finds them ready. Start-up runs it on a second thread while the window opens.
+void WarmUpText();
+
+} // namespace varo
