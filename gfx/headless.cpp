@@ -57,20 +57,20 @@ InputEvent KeyUp(int key) {
     return ev;
 }
 
-InputEvent MouseDown(int x, int y, int buttons) {
-    InputEvent ev{EventKind::MouseDown};
+namespace {
+
+InputEvent mouse(EventKind kind, int x, int y, int buttons) {
+    InputEvent ev{kind};
     ev.x = x;
     ev.y = y;
     ev.buttons = buttons;
     return ev;
 }
 
-InputEvent MouseUp(int x, int y, int buttons) {
-    InputEvent ev{EventKind::MouseUp};
-    ev.x = x;
-    ev.y = y;
-    ev.buttons = buttons;
-    return ev;
-}
+} // namespace
+
+InputEvent MouseDown(int x, int y, int buttons) { return mouse(EventKind::MouseDown, x, y, buttons); }
+
+InputEvent MouseUp(int x, int y, int buttons) { return mouse(EventKind::MouseUp, x, y, buttons); }
 
 } // namespace varo
