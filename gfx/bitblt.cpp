@@ -35,6 +35,15 @@ void BitBlt(Image& dst, int x, int y, int w, int h, const Image& src, int sx, in
     clipAxis(y, sy, h, src.h, dst.h);
     if (w <= 0 || h <= 0) return;
 
+    if (&dst == &src && x == sx && y == sy && rop == Rop::NotSrcCopy) {
+        // In place, as the damage flash inverts the playfield: a loop of its own, since the
+        // general one cannot be vectorised when source and destination may overlap.
+        for (int j = 0; j < h; ++j) {
+            std::uint32_t* d = dst.row(y + j) + x;
+            for (int i = 0; i < w; ++i) d[i] = ~d[i] & 0xFFFFFFu;
+        }
+        return;
+    }
     // Overlapping blocks of one picture are only used in place; copy anything else first.
     if (&dst == &src && (x != sx || y != sy)) {
         Image tmp(w, h);
