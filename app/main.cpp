@@ -3,11 +3,16 @@
 #include "gfx/sdl/text.h"
 #include "shell/settings.h"
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 int main() {
     using namespace varo;
+    // The game takes no text input, so X need not parse the locale's compose table at start-up
+    // (a third of the time to the first frame); a compose file the user chose is kept. Set
+    // before the font thread starts, which reads the environment.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     // Fonts load while the window opens: both take tens of milliseconds and need nothing of
     // each other. The game itself starts only once both are done.
     std::thread fonts(WarmUpText);

@@ -72,6 +72,7 @@ struct Game {
     std::uint32_t TimerLast = 0;     // last Timer1 tick
     bool FrameNotDue = false;        // the last FrameGate said no: the next pump may wait
     std::string SettingsPath;        // VARO.INI
+    bool JoyLost = false;            // the stick in use was unplugged
 };
 
 } // namespace varo

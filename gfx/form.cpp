@@ -34,6 +34,29 @@ Menu optionMenu() {
              item("mnuUseJoy", "ジョイスティック使用")}};
 }
 
+// The panel's numbers change with every hit. They are set side by side from digits rendered
+// once, instead of sending each new number through the font renderer.
+TextBitmap renderCaption(Form1& form, Toolkit& tk, const Label& label) {
+    const std::string& text = label.caption;
+    bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (!digits) return tk.RenderText(label.font, text);
+    TextBitmap out;
+    for (char c : text) out.w += RenderCached(form.text, tk, label.font, std::string_view(&c, 1)).w;
+    out.h = RenderCached(form.text, tk, label.font, "0").h;
+    out.alpha.assign(static_cast<std::size_t>(out.w) * out.h, 0);
+    int x = 0;
+    for (char c : text) {
+        const TextBitmap& g = RenderCached(form.text, tk, label.font, std::string_view(&c, 1));
+        for (int y = 0; y < std::min(g.h, out.h); ++y)
+            std::copy_n(g.alpha.data() + static_cast<std::size_t>(y) * g.w, g.w,
+                        out.alpha.data() + static_cast<std::size_t>(y) * out.w + x);
+        x += g.w;
+    }
+    return out;
+}
+
 bool overlaps(const Label& a, const Label& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -44,7 +67,7 @@ void redrawPanel(Form1& form, Toolkit& tk) {
     auto labels = PanelLabels(form);
     for (Label* changed : labels) {
         if (!changed->stale) continue;
-        changed->rendered = tk.RenderText(changed->font, changed->caption);
+        changed->rendered = renderCaption(form, tk, *changed);
         changed->stale = false;
         for (int y = changed->y; y < std::min(changed->y + changed->h, form.panel.h); ++y)
             std::fill_n(form.panel.row(y) + changed->x,

@@ -7,6 +7,7 @@ namespace varo {
 
 namespace {
 
+// The classic menu face; the text backends map it to a face with Japanese glyphs.
 const FontSpec kMenuFont{"MS UI Gothic", 9};
 
 // The classic light-grey scheme.

@@ -44,9 +44,9 @@ void runMenuModal(Game& g) {
 
 void dispatch(Game& g, const InputEvent& ev) {
     switch (ev.kind) {
-    case EventKind::Close: Form_Unload(g);
+    case EventKind::Close: Form_Unload(g); return;
     case EventKind::JoyAdded: OnJoystickAdded(g); return;
-    case EventKind::JoyRemoved: return;
+    case EventKind::JoyRemoved: OnJoystickRemoved(g); return;
     default: break;
     }
 

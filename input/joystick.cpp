@@ -58,12 +58,17 @@ void PollJoystick(Game& g) {
 
 void OnJoystickAdded(Game& g) {
     const MenuItem* item = FindMenuItem(g.form.menu, "mnuUseJoy");
-    JoyInfoEx info;
     // A stick already in use keeps its id and rest position.
-    if (item && item->enabled && readStick(g, g.JoyId, info) == kJoyErrNoError) return;
+    if (item && item->enabled && !g.JoyLost) return;
     setJoyEnabled(g, true);
     InitJoystick(g);
     ReadJoyCenter(g);
+    g.JoyLost = false;
+}
+
+void OnJoystickRemoved(Game& g) {
+    JoyInfoEx info;
+    if (readStick(g, g.JoyId, info) != kJoyErrNoError) g.JoyLost = true;
 }
 
 } // namespace varo

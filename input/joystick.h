@@ -12,5 +12,7 @@ void ReadJoyCenter(Game& g);
 void PollJoystick(Game& g);
 // A stick was plugged in after start-up: detect it as start-up would have.
 void OnJoystickAdded(Game& g);
+// A stick was unplugged: if it was the one in use, the next one plugged in is detected afresh.
+void OnJoystickRemoved(Game& g);
 
 } // namespace varo

@@ -17,8 +17,6 @@ std::string SettingsPathFor(const std::string& exeDir) {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".config";
     else return exeDir + "VARO.INI";
-    std::error_code ec;
-    std::filesystem::create_directories(base / "varo", ec);
     return (base / "varo" / "VARO.INI").string();
 }
 
@@ -40,6 +38,9 @@ void SaveSettings(Game& g) {
         {"HISCORE", std::to_string(g.HiScore)},
         {"SE", MenuChecked(g, "mnuOpSe") ? "True" : "False"},
     };
+    // The config folder of an installed copy is made on the first save, not at every start.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(g.SettingsPath).parent_path(), ec);
     std::string error = WriteProfileValues(kSettingsSection, values, g.SettingsPath);
     if (!error.empty())
         std::fprintf(stderr, "varo: could not save the settings to %s: %s\n", g.SettingsPath.c_str(),

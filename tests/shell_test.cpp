@@ -179,7 +179,11 @@ TEST(Settings, LocationBesideTheExecutableOrUnderTheConfigFolder) {
     const std::string unwritable = (h.dir / "no-such-folder").string() + "/";
     setenv("XDG_CONFIG_HOME", (h.dir / "cfg").c_str(), 1);
     EXPECT_EQ(SettingsPathFor(unwritable), (h.dir / "cfg" / "varo" / "VARO.INI").string());
-    EXPECT_TRUE(std::filesystem::is_directory(h.dir / "cfg" / "varo"));
+    // The folder is made by the first save, not by looking the path up.
+    EXPECT_FALSE(std::filesystem::exists(h.dir / "cfg" / "varo"));
+    h.g().SettingsPath = SettingsPathFor(unwritable);
+    EXPECT_THROW(ExitPath(h.g()), ProcessEnded);
+    EXPECT_TRUE(std::filesystem::is_regular_file(h.dir / "cfg" / "varo" / "VARO.INI"));
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", h.dir.c_str(), 1);
     EXPECT_EQ(SettingsPathFor(unwritable), (h.dir / ".config" / "varo" / "VARO.INI").string());
@@ -340,6 +344,22 @@ TEST(Joystick, PluggedInAfterStartUp) {
     EXPECT_EQ(g.JoyId, 1u);
     EXPECT_EQ(g.JoyCenterX, 1000);
     EXPECT_EQ(g.JoyCenterY, 2000);
+
+    // A second stick plugged in while the first is in use changes nothing...
+    JoyInfoEx other{};
+    other.dwXpos = other.dwYpos = 5;
+    h.tk.sticks[0] = other;
+    h.tk.Push(InputEvent{EventKind::JoyAdded});
+    DoEvents(g);
+    EXPECT_EQ(g.JoyId, 1u);
+    EXPECT_EQ(g.JoyCenterX, 1000);
+    // ...but once the stick in use is unplugged, the next one is detected afresh.
+    h.tk.sticks[1].reset();
+    h.tk.Push(InputEvent{EventKind::JoyRemoved});
+    h.tk.Push(InputEvent{EventKind::JoyAdded});
+    DoEvents(g);
+    EXPECT_EQ(g.JoyId, 0u);
+    EXPECT_EQ(g.JoyCenterX, 5);
 }
 
 TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {

@@ -91,7 +91,9 @@ class SdlToolkit final : public Toolkit {
     }
 
     void BeginWindowDrag() override {
-        if (leftDown_) drag_.Begin(window_, lastDownX_, lastDownY_);
+        // A fullscreen window has nowhere to go.
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (leftDown_ && !full) drag_.Begin(window_, lastDownX_, lastDownY_);
     }
 
     TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override {
@@ -258,9 +260,6 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
     // joyGetPosEx reads the stick whether or not the window has the focus, and the rest
     // position is taken before the window is even shown.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    // The game takes no text input, so X need not parse the locale's compose table at start-up
-    // (a third of the time to the first frame); a compose file the user chose is kept.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
     int videoFailed;
     {
         // Without a display the Wayland library complains on stderr; our own line says more.
