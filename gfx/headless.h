@@ -37,7 +37,8 @@ public:
     std::string caption = "V ARO";
     bool shown = false;
     int drags = 0;
-    std::vector<std::span<const std::uint8_t>> sounds; // every sound played, in order
+    int soundsPlayed = 0;                    // a count, so that a long run does not grow
+    std::span<const std::uint8_t> lastSound; // the last sound played
     unsigned numDevs = 0;                              // joyGetNumDevs
     std::optional<JoyInfoEx> sticks[2];                // what each id answers; empty: unplugged
     std::string exeDir = "./";
@@ -51,7 +52,10 @@ public:
     void SetCaption(std::string_view utf8) override { caption = utf8; }
     void BeginWindowDrag() override { ++drags; }
     TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override;
-    void PlaySound(std::span<const std::uint8_t> wav) override { sounds.push_back(wav); }
+    void PlaySound(std::span<const std::uint8_t> wav) override {
+        ++soundsPlayed;
+        lastSound = wav;
+    }
     unsigned JoyGetNumDevs() override { return numDevs; }
     unsigned JoyGetPosEx(unsigned id, JoyInfoEx& info) override;
     std::string ExecutableDir() override { return exeDir; }

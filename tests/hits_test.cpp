@@ -96,14 +96,14 @@ TEST(Hits, OneShotTakesEveryOverlappingScoutButNeverARaiderToo) {
     EXPECT_EQ(g.Raiders[0].state, 1);
     EXPECT_EQ(g.Shots[0].state, 0);
     EXPECT_EQ(g.Score, 15);
-    EXPECT_EQ(h.tk.sounds.size(), 3u);
+    EXPECT_EQ(h.tk.soundsPlayed, 3);
 
     // The next shot finds no live Scout there, so it is the Raider's.
     g.Shots[0] = ShotAt(110, 110);
     CheckHits(g);
     EXPECT_EQ(g.Raiders[0].hp, 2);
     EXPECT_EQ(g.Score, 20);
-    EXPECT_EQ(h.tk.sounds.size(), 3u);
+    EXPECT_EQ(h.tk.soundsPlayed, 3);
 }
 
 TEST(Hits, RaiderTakesThreeHitsAndKeepsItsFrame) {
@@ -131,7 +131,7 @@ TEST(Hits, RaiderTakesThreeHitsAndKeepsItsFrame) {
         EXPECT_EQ(g.Score, 25);
         EXPECT_EQ(g.form.LabelSCORE.caption, "00025");
         for (const ShotRec& s : g.Shots) EXPECT_EQ(s.state, 0);
-        EXPECT_TRUE(h.tk.sounds.empty());
+        EXPECT_EQ(h.tk.soundsPlayed, 0);
     }
 }
 
@@ -207,7 +207,7 @@ TEST(Hits, CourseOfAGame) {
         }
     }
     ASSERT_EQ(next, std::end(wants));
-    EXPECT_EQ(h.tk.sounds.size(), 39u);
+    EXPECT_EQ(h.tk.soundsPlayed, 39);
 
     // Three shots reach the ship in one frame: the 40th hit empties the last life, the 41st
     // ends the game in the middle of the scan, and the third is never looked at.
@@ -232,7 +232,7 @@ TEST(Hits, CourseOfAGame) {
     EXPECT_EQ(g.Scouts[0].state, 1);
     EXPECT_EQ(g.Shots[0].state, 1);
     EXPECT_EQ(g.Score, 0);
-    EXPECT_EQ(h.tk.sounds.size(), 40u) << "the 41st hit plays no sound";
+    EXPECT_EQ(h.tk.soundsPlayed, 40) << "the 41st hit plays no sound";
 }
 
 TEST(Hits, ScoreTextAndHighScoreDuringPlay) {
@@ -282,10 +282,10 @@ TEST(Hits, SoundForScoutsAndTheShipOnlyWhenChecked) {
         CheckHits(g);
         EXPECT_EQ(g.Power, 8);
         EXPECT_EQ(g.Score, 5 + 15);
-        ASSERT_EQ(h.tk.sounds.size(), checked ? 3u : 0u);
-        for (const auto& s : h.tk.sounds) {
-            EXPECT_EQ(s.data(), g.SoundBytes.data());
-            EXPECT_EQ(s.size(), g.SoundBytes.size());
+        ASSERT_EQ(h.tk.soundsPlayed, checked ? 3 : 0);
+        if (checked) {
+            EXPECT_EQ(h.tk.lastSound.data(), g.SoundBytes.data());
+            EXPECT_EQ(h.tk.lastSound.size(), g.SoundBytes.size());
         }
     }
 }
