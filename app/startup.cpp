@@ -6,6 +6,7 @@
 #include "gfx/background.h"
 #include "gfx/bitmap.h"
 #include "input/joystick.h"
+#include "shell/drag.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -31,6 +32,7 @@ void StartUp(Game& g) {
     g.rng.Rnd(-g.ReplaySeed);
 
     Form_Load(g);
+    SetUpDragAreas(g);
     InitJoystick(g);
     ReadJoyCenter(g);
 

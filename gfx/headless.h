@@ -37,6 +37,7 @@ public:
     std::string caption = "V ARO";
     bool shown = false;
     int drags = 0;
+    std::vector<PictureRect> dragAreas;
     int soundsPlayed = 0;                    // a count, so that a long run does not grow
     std::span<const std::uint8_t> lastSound; // the last sound played
     unsigned numDevs = 0;                              // joyGetNumDevs
@@ -51,6 +52,9 @@ public:
     void ShowWindow() override { shown = true; }
     void SetCaption(std::string_view utf8) override { caption = utf8; }
     void BeginWindowDrag() override { ++drags; }
+    void SetDragAreas(std::span<const PictureRect> areas) override {
+        dragAreas.assign(areas.begin(), areas.end());
+    }
     TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override;
     void PlaySound(std::span<const std::uint8_t> wav) override {
         ++soundsPlayed;

@@ -56,6 +56,11 @@ struct InputEvent {
     int buttons = 0; // bit value 1 left, 2 right, 4 middle
 };
 
+// A block of the window picture, in its pixels (scale 1, menu bar included).
+struct PictureRect {
+    int x, y, w, h;
+};
+
 struct FontSpec {
     std::string face; // family name as the game asks for it ("Comic Sans MS", "Modern", ...)
     double points = 9;
@@ -98,6 +103,10 @@ public:
     virtual void SetCaption(std::string_view utf8) = 0;
     // Lets the user move the window with the mouse while the left button stays down.
     virtual void BeginWindowDrag() = 0;
+    // Where a left-button press moves the window. A backend whose window manager can move the
+    // window itself hands these areas to it (the press then never reaches the game); the
+    // others move the window when BeginWindowDrag is called.
+    virtual void SetDragAreas(std::span<const PictureRect>) {}
 
     // Renders one line of UTF-8 text; a missing face falls back, so text always draws.
     virtual TextBitmap RenderText(const FontSpec& font, std::string_view utf8) = 0;

@@ -10,5 +10,8 @@ namespace varo {
 void DragWindow(Game& g);
 // The mouse-down handlers of the playfield, the panel and its eight labels.
 void ControlMouseDown(Game& g, std::string_view control, int Button);
+// Tells the toolkit which parts of the window those controls cover: the visible playfield and
+// the panel, never the menu bar.
+void SetUpDragAreas(Game& g);
 
 } // namespace varo

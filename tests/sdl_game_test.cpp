@@ -2,6 +2,7 @@
 
 #include "gfx/form.h"
 #include "gfx/sdl/sdl_toolkit.h"
+#include "gfx/sdl/window_manager.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -71,4 +72,14 @@ TEST(SdlGame, AltEnterLeavesTheMenuBarAlone) {
     key(SDL_KEYUP, SDLK_LALT, KMOD_NONE);
     while (tk->PollEvent(ev)) MenuHandleEvent(form.menu, ev, *tk, form.text);
     EXPECT_TRUE(MenuIsActive(form.menu));
+}
+
+TEST(SdlGame, WithoutAWindowManagerTheGameMovesTheWindowItself) {
+    auto tk = CreateSdlToolkit({1});
+    ASSERT_NE(tk, nullptr);
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 256 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    // The dummy driver has no window manager: no hit test, so the press reaches the game.
+    EXPECT_FALSE(WindowManagerMovesWindows(window));
 }

@@ -243,6 +243,20 @@ TEST(Keyboard, F2ReturnsToTheTitleFromEveryScreen) {
     EXPECT_EQ(g.GameMode, 0);
 }
 
+TEST(Dragging, StartUpNamesThePlayfieldAndPanelButNotTheMenuBar) {
+    Harness h;
+    ASSERT_EQ(h.tk.dragAreas.size(), 2u);
+    // Every client pixel that lies on a drag control is in an area, and no menu-bar pixel is.
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x) {
+            bool inArea = false;
+            for (const PictureRect& a : h.tk.dragAreas)
+                inArea |= x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
+            bool control = y >= kMenuBarHeight && !ControlAt(h.g().form, x, y - kMenuBarHeight).empty();
+            ASSERT_EQ(inArea, control) << x << "," << y;
+        }
+}
+
 TEST(Dragging, LeftPressOnPlayfieldPanelOrLabelOnly) {
     struct Case {
         const char* what;

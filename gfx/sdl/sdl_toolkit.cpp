@@ -8,6 +8,7 @@
 #include "gfx/sdl/scale.h"
 #include "gfx/sdl/text.h"
 #include "gfx/sdl/window_drag.h"
+#include "gfx/sdl/window_manager.h"
 
 #include <SDL.h>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varo {
 
@@ -96,6 +98,13 @@ class SdlToolkit final : public Toolkit {
         if (leftDown_ && !full) drag_.Begin(window_, lastDownX_, lastDownY_);
     }
 
+    void SetDragAreas(std::span<const PictureRect> areas) override {
+        dragAreas_.assign(areas.begin(), areas.end());
+        // Where the window manager can move the window, it does so as the original platform's
+        // did; elsewhere BeginWindowDrag follows the mouse.
+        if (WindowManagerMovesWindows(window_)) SDL_SetWindowHitTest(window_, &hitTest, this);
+    }
+
     TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override {
         return RenderTextTtf(font, utf8);
     }
@@ -143,6 +152,17 @@ class SdlToolkit final : public Toolkit {
         // leaving fullscreen, and would draw for it.
         if (full) SDL_SetWindowSize(window_, windowedW_, windowedH_);
         presenter_.Refresh();
+    }
+
+    static SDL_HitTestResult hitTest(SDL_Window* window, const SDL_Point* at, void* data) {
+        auto* self = static_cast<SdlToolkit*>(data);
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) return SDL_HITTEST_NORMAL;
+        InputEvent p;
+        self->mapMouse(at->x, at->y, p);
+        for (const PictureRect& a : self->dragAreas_)
+            if (p.x >= a.x && p.x < a.x + a.w && p.y >= a.y && p.y < a.y + a.h)
+                return SDL_HITTEST_DRAGGABLE;
+        return SDL_HITTEST_NORMAL;
     }
 
     void mapMouse(int x, int y, InputEvent& out) {
@@ -244,6 +264,7 @@ class SdlToolkit final : public Toolkit {
     SDL_Scancode swallowedUp_ = SDL_SCANCODE_UNKNOWN;
     bool swallowAltUp_ = false;
     bool leftDown_ = false;
+    std::vector<PictureRect> dragAreas_;
     int windowedW_ = 0;
     int windowedH_ = 0;
     int lastDownX_ = 0;
