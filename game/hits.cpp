@@ -26,10 +26,10 @@ void CheckHits(Game& g) {
         if (oldPower == 1) {
             g.Power = 10;
             g.Life -= 1;
-            if (g.Life != -1) SetLabelCaption(f, f.LabelLIFE, std::to_string(g.Life));
+            if (g.Life != -1) SetLabelCaption(f.LabelLIFE, std::to_string(g.Life));
             else g.Power = 0;
         }
-        SetLabelCaption(f, f.LabelPOWER, std::to_string(g.Power));
+        SetLabelCaption(f.LabelPOWER, std::to_string(g.Power));
         int sheetX = 96 + 64 * g.PlayerDX + 32 * g.PlayerFrame;
         DrawSilhouette(f, g.PlayerX, g.PlayerY, 32, 32, sheetX, 32);
         s.state = 0;
@@ -66,9 +66,9 @@ void CheckHits(Game& g) {
 
     if (g.HiScore < g.Score) {
         g.HiScore = g.Score;
-        SetLabelCaption(f, f.LabelHISCORE, ScoreText(g.HiScore));
+        SetLabelCaption(f.LabelHISCORE, ScoreText(g.HiScore));
     }
-    SetLabelCaption(f, f.LabelSCORE, ScoreText(g.Score));
+    SetLabelCaption(f.LabelSCORE, ScoreText(g.Score));
 }
 
 } // namespace varo

@@ -24,10 +24,10 @@ void ResetGame(Game& g) {
     g.Life = 3;
     g.Score = 0;
     Form1& f = g.form;
-    SetLabelCaption(f, f.LabelPOWER, "10");
-    SetLabelCaption(f, f.LabelLIFE, std::to_string(g.Life));
-    SetLabelCaption(f, f.LabelSCORE, ScoreText(g.Score));
-    SetLabelCaption(f, f.LabelHISCORE, ScoreText(g.HiScore));
+    SetLabelCaption(f.LabelPOWER, "10");
+    SetLabelCaption(f.LabelLIFE, std::to_string(g.Life));
+    SetLabelCaption(f.LabelSCORE, ScoreText(g.Score));
+    SetLabelCaption(f.LabelHISCORE, ScoreText(g.HiScore));
     g.rng.Rnd(-g.ReplaySeed);
     for (ShotRec& s : g.Shots) s.state = 0;
     for (ShotRec& s : g.EnemyShots) s.state = 0;

@@ -61,7 +61,7 @@ bool overlaps(const Label& a, const Label& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Rebuilds the boxes of the labels whose captions changed: black, then every label that lies
+// Rebuilds the boxes of the labels whose captions changed since the last present: black, then every label that lies
 // there, each clipped to its own box, as the transparent labels repaint over the panel.
 void redrawPanel(Form1& form, Toolkit& tk) {
     auto labels = PanelLabels(form);
@@ -80,7 +80,6 @@ void redrawPanel(Form1& form, Toolkit& tk) {
             DrawText(form.panel, l->x, l->y, l->rendered, l->colour, clip);
         }
     }
-    form.panelDirty = false;
 }
 
 // Everything the menu bar's picture depends on; while a drop-down is open it is drawn afresh.
@@ -116,11 +115,10 @@ std::array<const Label*, 9> PanelLabels(const Form1& f) {
             &f.Label6, &f.LabelLIFE, &f.Label8, &f.LabelPOWER};
 }
 
-void SetLabelCaption(Form1& form, Label& label, std::string caption) {
+void SetLabelCaption(Label& label, std::string caption) {
     if (label.caption == caption) return;
     label.caption = std::move(caption);
     label.stale = true;
-    form.panelDirty = true;
 }
 
 void PrintOnDisplay(Form1& form, Toolkit& tk, std::string_view text) {
@@ -129,7 +127,7 @@ void PrintOnDisplay(Form1& form, Toolkit& tk, std::string_view text) {
 }
 
 void PresentWindow(Form1& form, Toolkit& tk) {
-    if (form.panelDirty) redrawPanel(form, tk);
+    redrawPanel(form, tk);
     Image& w = form.window;
     // The client area's bottom line lies below the 320-line playfield; the form shows black there.
     BitBlt(w, 0, kMenuBarHeight, 256, 320, form.Display, 0, 0, Rop::SrcCopy);

@@ -56,7 +56,6 @@ struct Form1 {
     // Composition caches.
     TextCache text;
     Image panel{kClientWidth - kPanelLeft, kClientHeight, kBlack};
-    bool panelDirty = true;
     Image window{kWindowWidth, kWindowHeight, kBlack};
     std::vector<int> menuDrawn; // the menu bar's state when it was last drawn into window
 
@@ -68,7 +67,7 @@ std::array<Label*, 9> PanelLabels(Form1& form);
 std::array<const Label*, 9> PanelLabels(const Form1& form);
 
 // Changes a label's caption; the panel is redrawn at the next present.
-void SetLabelCaption(Form1& form, Label& label, std::string caption);
+void SetLabelCaption(Label& label, std::string caption);
 
 // Draws one line of text on Display at the pen position with the current font and colour.
 void PrintOnDisplay(Form1& form, Toolkit& tk, std::string_view text);

@@ -27,7 +27,7 @@ void LoadSettings(Game& g) {
     g.WaitMs = static_cast<std::int16_t>(wei >= -32768 && wei <= 32767 ? wei : 30);
     g.EnemyFireOdds = 50;
     g.HiScore = static_cast<std::int32_t>(GetPrivateProfileIntA(kSettingsSection, "HISCORE", 1000, path));
-    SetLabelCaption(g.form, g.form.LabelHISCORE, ScoreText(g.HiScore));
+    SetLabelCaption(g.form.LabelHISCORE, ScoreText(g.HiScore));
     std::string se = GetPrivateProfileStringA(kSettingsSection, "SE", "True", 256, path);
     SetMenuChecked(g, "mnuOpSe", ParseBooleanText(se).value_or(true));
 }
