@@ -31,8 +31,8 @@ std::string caption(Display* d, Window w) {
     unsigned long n, after;
     unsigned char* data = nullptr;
     std::string s;
-    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after,
+                           &data) == Success &&
         data) {
         s.assign(reinterpret_cast<char*>(data), n);
         XFree(data);

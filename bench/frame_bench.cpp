@@ -157,7 +157,7 @@ template <class Fill> Figures timeFrames(Game& g, int runs, Fill fill) {
 
 // A toolkit that plays by itself: Z on the title screen, F2 on the game-over screen.
 class AutoToolkit : public HeadlessToolkit {
-public:
+  public:
     using HeadlessToolkit::HeadlessToolkit;
     Game* game = nullptr;
     bool PollEvent(InputEvent& ev) override {
@@ -170,7 +170,7 @@ public:
         return HeadlessToolkit::PollEvent(ev);
     }
 
-private:
+  private:
     int lastMode_ = -1;
 };
 
@@ -181,8 +181,8 @@ struct WholeGame {
 };
 
 WholeGame wholeGame(int frames) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("varo-bench-whole-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("varo-bench-whole-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     AutoToolkit tk{RenderTextTtf};
     tk.exeDir = dir.string() + "/";
@@ -215,9 +215,11 @@ int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 20000;
     int whole = argc > 2 ? std::atoi(argv[2]) : 200000;
     std::string only = argc > 3 ? argv[3] : "";
-    if (runs < 100 || whole < 100 || (only != "" && only != "busy" && only != "quiet" && only != "whole")) {
-        std::fprintf(stderr, "usage: frame_bench [frames-per-scene >= 100] [whole-game-frames >= 100] "
-                             "[busy|quiet|whole]\n");
+    if (runs < 100 || whole < 100 ||
+        (only != "" && only != "busy" && only != "quiet" && only != "whole")) {
+        std::fprintf(stderr,
+                     "usage: frame_bench [frames-per-scene >= 100] [whole-game-frames >= 100] "
+                     "[busy|quiet|whole]\n");
         return 2;
     }
     auto part = [&](const char* name) { return only.empty() || only == name; };
@@ -249,8 +251,8 @@ int main(int argc, char** argv) {
                     ("busy (" + std::to_string(sprites) + " sprites, flash on)").c_str(),
                     busy.median, busy.p99, busy.mean);
     if (part("quiet"))
-        std::printf("%-44s %10.2f %10.2f %10.2f\n", "quiet (empty tables)", quiet.median,
-                    quiet.p99, quiet.mean);
+        std::printf("%-44s %10.2f %10.2f %10.2f\n", "quiet (empty tables)", quiet.median, quiet.p99,
+                    quiet.mean);
     if (part("whole"))
         std::printf("\nwhole game, WaitMs 0, headless: %d frames in %.2f s = %.0f frames/s\n",
                     w.presents, w.seconds, w.fps);

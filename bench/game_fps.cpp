@@ -28,10 +28,10 @@ using Clock = std::chrono::steady_clock;
 struct Stop {};
 
 // Forwards every operation to the SDL toolkit. On top of that it presses Z on the title screen
-// and F2 on the game-over screen (the game reads them as it reads real key events), keeps Z held, times
-// Present, and ends the run at the n-th present.
+// and F2 on the game-over screen (the game reads them as it reads real key events), keeps Z held,
+// times Present, and ends the run at the n-th present.
 class CountingToolkit : public Toolkit {
-public:
+  public:
     CountingToolkit(std::unique_ptr<Toolkit> inner, int frames)
         : inner_(std::move(inner)), frames_(frames) {}
 
@@ -59,8 +59,10 @@ public:
         auto t0 = Clock::now();
         inner_->Present(window);
         auto t1 = Clock::now();
-        if (presents == 0) firstPresent = t1;
-        else presentSeconds += std::chrono::duration<double>(t1 - t0).count();
+        if (presents == 0)
+            firstPresent = t1;
+        else
+            presentSeconds += std::chrono::duration<double>(t1 - t0).count();
         lastPresent = t1;
         if (++presents == frames_ + 1) throw Stop{};
     }
@@ -81,7 +83,7 @@ public:
         std::abort(); // the inner one never returns either; the interface cannot say so
     }
 
-private:
+  private:
     std::unique_ptr<Toolkit> inner_;
     int frames_;
     int lastMode_ = -1;

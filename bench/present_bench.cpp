@@ -36,8 +36,7 @@ void report(const char* what, int scale, std::vector<double>& us) {
     double median = us[us.size() / 2];
     double p99 = us[us.size() * 99 / 100];
     double total = 0;
-    for (double v : us)
-        total += v;
+    for (double v : us) total += v;
     std::printf("%-22s %dx  median %8.1f us  p99 %8.1f us  %8.0f presents/s\n", what, scale, median,
                 p99, 1e6 * us.size() / total);
 }
@@ -113,7 +112,6 @@ void benchRendererTexture(int scale) {
 int main() {
     for (int scale : {1, 2})
         if (!benchToolkit(scale)) return 1;
-    for (int scale : {1, 2})
-        benchRendererTexture(scale);
+    for (int scale : {1, 2}) benchRendererTexture(scale);
     return 0;
 }

@@ -69,10 +69,10 @@ struct Game {
     std::int32_t JoyCenterX = 0, JoyCenterY = 0;
 
     // Toolkit bookkeeping, not game state.
-    std::uint32_t TimerLast = 0;     // last Timer1 tick
-    bool FrameNotDue = false;        // the last FrameGate said no: the next pump may wait
-    std::string SettingsPath;        // VARO.INI
-    bool JoyLost = false;            // the stick in use was unplugged
+    std::uint32_t TimerLast = 0; // last Timer1 tick
+    bool FrameNotDue = false;    // the last FrameGate said no: the next pump may wait
+    std::string SettingsPath;    // VARO.INI
+    bool JoyLost = false;        // the stick in use was unplugged
 };
 
 } // namespace varo

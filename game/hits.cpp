@@ -26,8 +26,10 @@ void CheckHits(Game& g) {
         if (oldPower == 1) {
             g.Power = 10;
             g.Life -= 1;
-            if (g.Life != -1) SetLabelCaption(f.LabelLIFE, std::to_string(g.Life));
-            else g.Power = 0;
+            if (g.Life != -1)
+                SetLabelCaption(f.LabelLIFE, std::to_string(g.Life));
+            else
+                g.Power = 0;
         }
         SetLabelCaption(f.LabelPOWER, std::to_string(g.Power));
         int sheetX = 96 + 64 * g.PlayerDX + 32 * g.PlayerFrame;

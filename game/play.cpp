@@ -41,7 +41,8 @@ void ResetGame(Game& g) {
 void VolleyRule(Game& g) {
     if (!g.FireHeld) return;
     if (g.FireCooldown > 2) {
-        const int at[3][2] = {{g.PlayerX + 14, g.PlayerY}, {g.PlayerX - 3, g.PlayerY + 5},
+        const int at[3][2] = {{g.PlayerX + 14, g.PlayerY},
+                              {g.PlayerX - 3, g.PlayerY + 5},
                               {g.PlayerX + 32, g.PlayerY + 5}};
         for (const auto& p : at) {
             ShotRec* s = FirstFreeSlot(g.Shots);

@@ -27,8 +27,16 @@ void BitBlt(Image& dst, int x, int y, int w, int h, const Image& src, int sx, in
     // Clip against the source, then the destination, moving both corners together so that
     // a clipped sprite is cut, never shifted.
     auto clipAxis = [](int& d, int& s, int& len, int srcLen, int dstLen) {
-        if (s < 0) { d -= s; len += s; s = 0; }
-        if (d < 0) { s -= d; len += d; d = 0; }
+        if (s < 0) {
+            d -= s;
+            len += s;
+            s = 0;
+        }
+        if (d < 0) {
+            s -= d;
+            len += d;
+            d = 0;
+        }
         len = std::min({len, srcLen - s, dstLen - d});
     };
     clipAxis(x, sx, w, src.w, dst.w);
@@ -54,8 +62,7 @@ void BitBlt(Image& dst, int x, int y, int w, int h, const Image& src, int sx, in
 
     switch (rop) {
     case Rop::SrcCopy:
-        for (int j = 0; j < h; ++j)
-            std::copy_n(src.row(sy + j) + sx, w, dst.row(y + j) + x);
+        for (int j = 0; j < h; ++j) std::copy_n(src.row(sy + j) + sx, w, dst.row(y + j) + x);
         break;
     case Rop::SrcAnd:
         blendRows(dst, x, y, w, h, src, sx, sy, [](auto d, auto s) { return d & s; });

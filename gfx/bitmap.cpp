@@ -52,10 +52,12 @@ std::optional<Image> DecodeBitmap(std::span<const std::uint8_t> b) {
             case 4: dst[x] = palette[(src[x / 2] >> (x % 2 ? 0 : 4)) & 15]; break;
             case 8: dst[x] = palette[src[x]]; break;
             case 24:
-                dst[x] = static_cast<std::uint32_t>(src[3 * x + 2]) << 16 | src[3 * x + 1] << 8 | src[3 * x];
+                dst[x] = static_cast<std::uint32_t>(src[3 * x + 2]) << 16 | src[3 * x + 1] << 8 |
+                         src[3 * x];
                 break;
             case 32:
-                dst[x] = static_cast<std::uint32_t>(src[4 * x + 2]) << 16 | src[4 * x + 1] << 8 | src[4 * x];
+                dst[x] = static_cast<std::uint32_t>(src[4 * x + 2]) << 16 | src[4 * x + 1] << 8 |
+                         src[4 * x];
                 break;
             }
         }

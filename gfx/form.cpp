@@ -21,8 +21,10 @@ MenuItem item(const char* name, const char* caption, const char* shortcut = "") 
 }
 
 Menu fileMenu() {
-    return {"mnuFile", "ファイル(&F)",
-            {item("mnuNew", "オープニング(&N)", "F2"), item("mnuSen1", "-"), item("mnuEnd", "終了(&E)")}};
+    return {"mnuFile",
+            "ファイル(&F)",
+            {item("mnuNew", "オープニング(&N)", "F2"), item("mnuSen1", "-"),
+             item("mnuEnd", "終了(&E)")}};
 }
 
 Menu optionMenu() {
@@ -38,9 +40,8 @@ Menu optionMenu() {
 // once, instead of sending each new number through the font renderer.
 TextBitmap renderCaption(Form1& form, Toolkit& tk, const Label& label) {
     const std::string& text = label.caption;
-    bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) return tk.RenderText(label.font, text);
     TextBitmap out;
     for (char c : text) out.w += RenderCached(form.text, tk, label.font, std::string_view(&c, 1)).w;
@@ -61,8 +62,9 @@ bool overlaps(const Label& a, const Label& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Rebuilds the boxes of the labels whose captions changed since the last present: black, then every label that lies
-// there, each clipped to its own box, as the transparent labels repaint over the panel.
+// Rebuilds the boxes of the labels whose captions changed since the last present: black, then every
+// label that lies there, each clipped to its own box, as the transparent labels repaint over the
+// panel.
 void redrawPanel(Form1& form, Toolkit& tk) {
     auto labels = PanelLabels(form);
     for (Label* changed : labels) {
@@ -92,6 +94,8 @@ std::vector<int> menuState(const MenuBar& bar) {
 
 } // namespace
 
+// One row per control, as the window's design lists them.
+// clang-format off
 Form1::Form1()
     : Label3{"Label3", "VARO", 0, 0, 176, 64, {"Comic Sans MS", 27.75, true, false}, Rgb(255, 0, 0)},
       Label2{"Label2", "HISCORE:", 7, 56, 141, 36, kPanelFont, kWhite},
@@ -102,17 +106,18 @@ Form1::Form1()
       LabelLIFE{"LabelLIFE", "3", 63, 203, 50, 29, kPanelFont, kWhite},
       Label8{"Label8", "POWER:", 7, 231, 141, 36, kPanelFont, kWhite},
       LabelPOWER{"LabelPOWER", "10", 70, 231, 141, 36, kPanelFont, kWhite} {
+    // clang-format on
     menu.menus = {fileMenu(), optionMenu()};
 }
 
 std::array<Label*, 9> PanelLabels(Form1& f) {
-    return {&f.Label3, &f.Label2, &f.LabelHISCORE, &f.Label1, &f.LabelSCORE,
-            &f.Label6, &f.LabelLIFE, &f.Label8, &f.LabelPOWER};
+    return {&f.Label3, &f.Label2,    &f.LabelHISCORE, &f.Label1,    &f.LabelSCORE,
+            &f.Label6, &f.LabelLIFE, &f.Label8,       &f.LabelPOWER};
 }
 
 std::array<const Label*, 9> PanelLabels(const Form1& f) {
-    return {&f.Label3, &f.Label2, &f.LabelHISCORE, &f.Label1, &f.LabelSCORE,
-            &f.Label6, &f.LabelLIFE, &f.Label8, &f.LabelPOWER};
+    return {&f.Label3, &f.Label2,    &f.LabelHISCORE, &f.Label1,    &f.LabelSCORE,
+            &f.Label6, &f.LabelLIFE, &f.Label8,       &f.LabelPOWER};
 }
 
 void SetLabelCaption(Label& label, std::string caption) {

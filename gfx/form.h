@@ -9,13 +9,14 @@
 #include "gfx/toolkit.h"
 
 #include <array>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace varo {
 
 struct Label {
-    Label(std::string n, std::string c, int x_, int y_, int w_, int h_, FontSpec f, std::uint32_t col)
+    Label(std::string n, std::string c, int x_, int y_, int w_, int h_, FontSpec f,
+          std::uint32_t col)
         : name(std::move(n)), caption(std::move(c)), x(x_), y(y_), w(w_), h(h_), font(std::move(f)),
           colour(col) {}
 

@@ -3,11 +3,15 @@
 namespace varo {
 
 void HeadlessToolkit::SetSystemKey(int key, bool down) {
-    if (down) keys_.insert(key);
-    else keys_.erase(key);
+    if (down)
+        keys_.insert(key);
+    else
+        keys_.erase(key);
 }
 
-bool HeadlessToolkit::due() const { return !script_.empty() && script_.front().present <= presents; }
+bool HeadlessToolkit::due() const {
+    return !script_.empty() && script_.front().present <= presents;
+}
 
 bool HeadlessToolkit::PollEvent(InputEvent& ev) {
     if (!due()) {
@@ -69,7 +73,9 @@ InputEvent mouse(EventKind kind, int x, int y, int buttons) {
 
 } // namespace
 
-InputEvent MouseDown(int x, int y, int buttons) { return mouse(EventKind::MouseDown, x, y, buttons); }
+InputEvent MouseDown(int x, int y, int buttons) {
+    return mouse(EventKind::MouseDown, x, y, buttons);
+}
 
 InputEvent MouseUp(int x, int y, int buttons) { return mouse(EventKind::MouseUp, x, y, buttons); }
 

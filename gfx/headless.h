@@ -18,7 +18,7 @@ struct HeadlessStop {};
 struct ProcessEnded {};
 
 class HeadlessToolkit : public Toolkit {
-public:
+  public:
     using TextFn = std::function<TextBitmap(const FontSpec&, std::string_view)>;
     explicit HeadlessToolkit(TextFn text = {}) : text_(std::move(text)) {}
 
@@ -29,19 +29,19 @@ public:
     // The key's state as the system reports it, without an event (focus elsewhere).
     void SetSystemKey(int key, bool down);
 
-    std::uint32_t now = 0;        // the virtual clock
-    std::uint32_t spinMs = 0;     // how far the clock moves on a poll that finds nothing
+    std::uint32_t now = 0;    // the virtual clock
+    std::uint32_t spinMs = 0; // how far the clock moves on a poll that finds nothing
     int presents = 0;
     bool keepPicture = true;
-    Image picture;                // the last presented window picture
+    Image picture; // the last presented window picture
     std::string caption = "V ARO";
     bool shown = false;
     int drags = 0;
     std::vector<PictureRect> dragAreas;
     int soundsPlayed = 0;                    // a count, so that a long run does not grow
     std::span<const std::uint8_t> lastSound; // the last sound played
-    unsigned numDevs = 0;                              // joyGetNumDevs
-    std::optional<JoyInfoEx> sticks[2];                // what each id answers; empty: unplugged
+    unsigned numDevs = 0;                    // joyGetNumDevs
+    std::optional<JoyInfoEx> sticks[2];      // what each id answers; empty: unplugged
     std::string exeDir = "./";
 
     std::uint32_t TimeGetTime() override { return now; }
@@ -65,7 +65,7 @@ public:
     std::string ExecutableDir() override { return exeDir; }
     [[noreturn]] void EndProcess() override { throw ProcessEnded{}; }
 
-private:
+  private:
     struct Scripted {
         int present;
         InputEvent ev;

@@ -25,15 +25,15 @@ struct Menu {
 
 struct MenuBar {
     std::vector<Menu> menus;
-    int open = -1;       // the menu whose drop-down is shown, -1 none
-    int hot = -1;        // highlighted item of the open menu, -1 none
-    int selected = -1;   // highlighted title while the bar is active without a drop-down (F10)
+    int open = -1;        // the menu whose drop-down is shown, -1 none
+    int hot = -1;         // highlighted item of the open menu, -1 none
+    int selected = -1;    // highlighted title while the bar is active without a drop-down (F10)
     bool altDown = false; // Alt pressed alone; its release activates the bar
 };
 
 // What an event did to the menu bar.
 struct MenuResult {
-    bool consumed = false;          // the event belonged to the menu and goes no further
+    bool consumed = false;           // the event belonged to the menu and goes no further
     const MenuItem* fired = nullptr; // an enabled item was chosen; the bar is closed again
 };
 

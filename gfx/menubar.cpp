@@ -52,14 +52,11 @@ Caption ParseCaption(std::string_view s) {
     return c;
 }
 
-int AccessKey(std::string_view caption) {
-    return ParseCaption(caption).accessKey;
-}
+int AccessKey(std::string_view caption) { return ParseCaption(caption).accessKey; }
 
 std::size_t CodePointLength(std::string_view s, std::size_t at) {
     std::size_t n = 1;
-    while (at + n < s.size() && (static_cast<unsigned char>(s[at + n]) & 0xC0) == 0x80)
-        ++n;
+    while (at + n < s.size() && (static_cast<unsigned char>(s[at + n]) & 0xC0) == 0x80) ++n;
     return n;
 }
 
@@ -69,9 +66,7 @@ const TextBitmap& Render(TextCache& text, Toolkit& tk, std::string_view s) {
     return s.empty() ? empty : RenderCached(text, tk, kMenuFont, s);
 }
 
-int TextWidth(TextCache& text, Toolkit& tk, std::string_view s) {
-    return Render(text, tk, s).w;
-}
+int TextWidth(TextCache& text, Toolkit& tk, std::string_view s) { return Render(text, tk, s).w; }
 
 std::vector<Rect> TitleRects(const MenuBar& bar, Toolkit& tk, TextCache& text) {
     std::vector<Rect> rects;
@@ -117,9 +112,7 @@ DropLayout LayoutDrop(const MenuBar& bar, int menu, Toolkit& tk, TextCache& text
     return d;
 }
 
-bool Selectable(const MenuItem& it) {
-    return it.enabled && !it.separator();
-}
+bool Selectable(const MenuItem& it) { return it.enabled && !it.separator(); }
 
 int FirstSelectable(const Menu& m) {
     for (std::size_t i = 0; i < m.items.size(); ++i)
@@ -139,9 +132,7 @@ int StepSelectable(const Menu& m, int from, int dir) {
     return from;
 }
 
-int Wrap(int i, int n) {
-    return ((i % n) + n) % n;
-}
+int Wrap(int i, int n) { return ((i % n) + n) % n; }
 
 void OpenMenu(MenuBar& bar, int menu, bool byKeyboard) {
     bar.open = menu;
@@ -196,19 +187,11 @@ MenuResult KeyDownActive(MenuBar& bar, const InputEvent& ev) {
     }
     if (bar.open < 0) {
         switch (ev.key) {
-        case vk::Left:
-            bar.selected = Wrap(bar.selected - 1, n);
-            break;
-        case vk::Right:
-            bar.selected = Wrap(bar.selected + 1, n);
-            break;
+        case vk::Left: bar.selected = Wrap(bar.selected - 1, n); break;
+        case vk::Right: bar.selected = Wrap(bar.selected + 1, n); break;
         case vk::Down:
-        case vk::Return:
-            OpenMenu(bar, bar.selected, true);
-            break;
-        case vk::Escape:
-            bar.selected = -1;
-            break;
+        case vk::Return: OpenMenu(bar, bar.selected, true); break;
+        case vk::Escape: bar.selected = -1; break;
         default:
             if (int m = TitleWithKey(bar, ev.key); m >= 0) OpenMenu(bar, m, true);
         }
@@ -216,18 +199,10 @@ MenuResult KeyDownActive(MenuBar& bar, const InputEvent& ev) {
     }
     const Menu& menu = bar.menus[bar.open];
     switch (ev.key) {
-    case vk::Left:
-        OpenMenu(bar, Wrap(bar.open - 1, n), true);
-        break;
-    case vk::Right:
-        OpenMenu(bar, Wrap(bar.open + 1, n), true);
-        break;
-    case vk::Up:
-        bar.hot = StepSelectable(menu, bar.hot, -1);
-        break;
-    case vk::Down:
-        bar.hot = StepSelectable(menu, bar.hot, +1);
-        break;
+    case vk::Left: OpenMenu(bar, Wrap(bar.open - 1, n), true); break;
+    case vk::Right: OpenMenu(bar, Wrap(bar.open + 1, n), true); break;
+    case vk::Up: bar.hot = StepSelectable(menu, bar.hot, -1); break;
+    case vk::Down: bar.hot = StepSelectable(menu, bar.hot, +1); break;
     case vk::Return:
         if (bar.hot >= 0) return Fire(bar, bar.hot);
         break;
@@ -302,16 +277,11 @@ MenuResult MouseEvent(MenuBar& bar, const InputEvent& ev, Toolkit& tk, TextCache
 void FillRect(Image& img, Rect r, std::uint32_t c) {
     int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, img.w);
     int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.h, img.h);
-    for (int y = y0; y < y1; ++y)
-        std::fill(img.row(y) + x0, img.row(y) + std::max(x0, x1), c);
+    for (int y = y0; y < y1; ++y) std::fill(img.row(y) + x0, img.row(y) + std::max(x0, x1), c);
 }
 
-void HLine(Image& img, int x, int y, int w, std::uint32_t c) {
-    FillRect(img, {x, y, w, 1}, c);
-}
-void VLine(Image& img, int x, int y, int h, std::uint32_t c) {
-    FillRect(img, {x, y, 1, h}, c);
-}
+void HLine(Image& img, int x, int y, int w, std::uint32_t c) { FillRect(img, {x, y, w, 1}, c); }
+void VLine(Image& img, int x, int y, int h, std::uint32_t c) { FillRect(img, {x, y, 1, h}, c); }
 
 void Frame(Image& img, Rect r, std::uint32_t topLeft, std::uint32_t bottomRight) {
     HLine(img, r.x, r.y, r.w - 1, topLeft);
@@ -396,9 +366,7 @@ void DrawDrop(const MenuBar& bar, Image& img, Toolkit& tk, TextCache& text) {
 
 } // namespace
 
-bool MenuIsActive(const MenuBar& bar) {
-    return bar.open >= 0 || bar.selected >= 0;
-}
+bool MenuIsActive(const MenuBar& bar) { return bar.open >= 0 || bar.selected >= 0; }
 
 MenuResult MenuHandleEvent(MenuBar& bar, const InputEvent& ev, Toolkit& tk, TextCache& text) {
     switch (ev.kind) {
@@ -414,10 +382,8 @@ MenuResult MenuHandleEvent(MenuBar& bar, const InputEvent& ev, Toolkit& tk, Text
         return {};
     case EventKind::MouseDown:
     case EventKind::MouseUp:
-    case EventKind::MouseMove:
-        return MouseEvent(bar, ev, tk, text);
-    default:
-        return {}; // closing the window and joystick news go to the game even now
+    case EventKind::MouseMove: return MouseEvent(bar, ev, tk, text);
+    default: return {}; // closing the window and joystick news go to the game even now
     }
 }
 

@@ -65,8 +65,10 @@ void dispatch(Game& g, const InputEvent& ev) {
 
     switch (ev.kind) {
     case EventKind::KeyDown:
-        if (ev.key == vk::F2) mnuNew_Click(g); // the shortcut of the Opening command
-        else Form_KeyDown(g, ev.key, 0);
+        if (ev.key == vk::F2)
+            mnuNew_Click(g); // the shortcut of the Opening command
+        else
+            Form_KeyDown(g, ev.key, 0);
         break;
     case EventKind::KeyUp: Form_KeyUp(g, ev.key, 0); break;
     case EventKind::MouseDown:
@@ -85,8 +87,8 @@ void DoEvents(Game& g) {
         std::uint32_t now = tk.TimeGetTime();
         std::uint32_t elapsed = now - g.LastFrameTime;
         if (g.WaitMs > 0 && elapsed < static_cast<std::uint32_t>(g.WaitMs)) {
-            std::uint32_t wait = std::min(static_cast<std::uint32_t>(g.WaitMs) - elapsed,
-                                          msToTimerTick(g, now));
+            std::uint32_t wait =
+                std::min(static_cast<std::uint32_t>(g.WaitMs) - elapsed, msToTimerTick(g, now));
             if (wait > 0) tk.WaitEvent(wait);
         }
     }

@@ -35,6 +35,8 @@ void DrawSilhouette(Form1& f, int x, int y, int w, int h, int maskX, int maskY) 
     BitBlt(f.Display, x, y, w, h, f.ChrPic, maskX, maskY, Rop::MergePaint);
 }
 
-void InvertPlayfield(Form1& f) { BitBlt(f.Display, 0, 0, 256, 320, f.Display, 0, 0, Rop::NotSrcCopy); }
+void InvertPlayfield(Form1& f) {
+    BitBlt(f.Display, 0, 0, 256, 320, f.Display, 0, 0, Rop::NotSrcCopy);
+}
 
 } // namespace varo

@@ -36,7 +36,8 @@ void DrawText(Image& dst, int x, int y, const TextBitmap& text, std::uint32_t co
             auto mix = [k](std::uint32_t bg, std::uint32_t fg) {
                 return (fg * k + bg * (255 - k) + 127) / 255;
             };
-            d[dx] = mix((p >> 16) & 255, fr) << 16 | mix((p >> 8) & 255, fg) << 8 | mix(p & 255, fb);
+            d[dx] =
+                mix((p >> 16) & 255, fr) << 16 | mix((p >> 8) & 255, fg) << 8 | mix(p & 255, fb);
         }
     }
 }

@@ -85,7 +85,7 @@ constexpr unsigned kJoyErrNoError = 0;
 constexpr unsigned kJoyErrUnplugged = 167;
 
 class Toolkit {
-public:
+  public:
     virtual ~Toolkit() = default;
 
     // timeGetTime: a 32-bit millisecond count that wraps.

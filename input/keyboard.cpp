@@ -35,7 +35,9 @@ std::int16_t GetKeyState(Game& g, int key) {
 }
 
 void Timer1_Timer(Game& g) {
-    auto down = [&](int key) { return (static_cast<std::uint16_t>(GetKeyState(g, key)) & 0xF0) != 0; };
+    auto down = [&](int key) {
+        return (static_cast<std::uint16_t>(GetKeyState(g, key)) & 0xF0) != 0;
+    };
     g.FireHeld = down(vk::Z);
     g.UpHeld = down(vk::Up);
     g.DownHeld = down(vk::Down);

@@ -30,11 +30,16 @@ void mnuOpSpeNo_Click(Game& g) {
 void mnuUseJoy_Click(Game& g) { SetMenuChecked(g, "mnuUseJoy", !MenuChecked(g, "mnuUseJoy")); }
 
 void MenuClick(Game& g, std::string_view item) {
-    if (item == "mnuNew") mnuNew_Click(g);
-    else if (item == "mnuEnd") mnuEnd_Click(g);
-    else if (item == "mnuOpSe") mnuOpSe_Click(g);
-    else if (item == "mnuOpSpeNo") mnuOpSpeNo_Click(g);
-    else if (item == "mnuUseJoy") mnuUseJoy_Click(g);
+    if (item == "mnuNew")
+        mnuNew_Click(g);
+    else if (item == "mnuEnd")
+        mnuEnd_Click(g);
+    else if (item == "mnuOpSe")
+        mnuOpSe_Click(g);
+    else if (item == "mnuOpSpeNo")
+        mnuOpSpeNo_Click(g);
+    else if (item == "mnuUseJoy")
+        mnuUseJoy_Click(g);
 }
 
 void Form_Unload(Game& g) { ExitPath(g); }

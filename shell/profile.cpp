@@ -27,21 +27,17 @@ bool isTrimmed(char c) {
 
 std::size_t leadingTrim(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && isTrimmed(s[i]))
-        ++i;
+    while (i < s.size() && isTrimmed(s[i])) ++i;
     return i;
 }
 
 std::string_view trim(std::string_view s) {
     s.remove_prefix(leadingTrim(s));
-    while (!s.empty() && isTrimmed(s.back()))
-        s.remove_suffix(1);
+    while (!s.empty() && isTrimmed(s.back())) s.remove_suffix(1);
     return s;
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -50,9 +46,7 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::size_t bomLength(std::string_view text) {
-    return text.starts_with(kBom) ? kBom.size() : 0;
-}
+std::size_t bomLength(std::string_view text) { return text.starts_with(kBom) ? kBom.size() : 0; }
 
 // Offsets into the file text: the line's content is [begin, end), the next line starts at next.
 struct Line {
@@ -160,9 +154,7 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
     return loc;
 }
 
-std::string errorText(int err) {
-    return std::generic_category().message(err);
-}
+std::string errorText(int err) { return std::generic_category().message(err); }
 
 class FileDescriptor {
   public:
@@ -237,8 +229,7 @@ std::string_view unquote(std::string_view value) {
 
 std::uint32_t parseProfileInt(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ')
-        ++i;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         negative = s[i] == '-';
@@ -247,15 +238,9 @@ std::uint32_t parseProfileInt(std::string_view s) {
     unsigned base = 10;
     if (i + 1 < s.size() && s[i] == '0') {
         switch (s[i + 1]) {
-        case 'x':
-            base = 16;
-            break;
-        case 'o':
-            base = 8;
-            break;
-        case 'b':
-            base = 2;
-            break;
+        case 'x': base = 16; break;
+        case 'o': base = 8; break;
+        case 'b': base = 2; break;
         }
         if (base != 10) i += 2;
     }
@@ -408,8 +393,7 @@ std::string commitValues(std::string_view section,
     }
 
     std::string text = old;
-    for (const auto& [key, value] : values)
-        setValue(text, section, trim(key), value);
+    for (const auto& [key, value] : values) setValue(text, section, trim(key), value);
     if (exists && text == old) return {};
     return replaceFile(target, text, keepMode);
 }

@@ -69,13 +69,13 @@ TEST(AssetBitmaps, HeadersDescribeAn8BitPalettedSheet) {
         ASSERT_GE(b.size(), 54u);
         Bmp bmp(b);
         EXPECT_EQ(Tag(b, 0).substr(0, 2), "BM");
-        EXPECT_EQ(U32(b, 2), b.size());                   // bfSize
-        EXPECT_EQ(U32(b, 14), 40u);                       // BITMAPINFOHEADER
+        EXPECT_EQ(U32(b, 2), b.size()); // bfSize
+        EXPECT_EQ(U32(b, 14), 40u);     // BITMAPINFOHEADER
         EXPECT_EQ(bmp.width, c.size);
         EXPECT_EQ(bmp.height, c.size);
-        EXPECT_EQ(U16(b, 26), 1u);                        // planes
-        EXPECT_EQ(U16(b, 28), 8u);                        // bits per pixel
-        EXPECT_EQ(U32(b, 30), 0u);                        // BI_RGB
+        EXPECT_EQ(U16(b, 26), 1u); // planes
+        EXPECT_EQ(U16(b, 28), 8u); // bits per pixel
+        EXPECT_EQ(U32(b, 30), 0u); // BI_RGB
         EXPECT_LE(bmp.colours, 256u);
         EXPECT_GE(bmp.pixels, bmp.palette + 4 * bmp.colours);
         EXPECT_GE(b.size(), bmp.pixels + bmp.stride * std::size_t(bmp.height));
@@ -169,7 +169,8 @@ TEST(AssetMap, HoldsTheCourseThenFillerRows) {
         EXPECT_EQ(Code(0, c), row0[c]) << "row 0 column " << c;
         EXPECT_EQ(Code(100, c), row100[c]) << "row 100 column " << c;
     }
-    EXPECT_TRUE(std::all_of(map.begin() + 16 * 101, map.end(), [](std::uint8_t b) { return b == 0x01; }));
+    EXPECT_TRUE(
+        std::all_of(map.begin() + 16 * 101, map.end(), [](std::uint8_t b) { return b == 0x01; }));
 }
 
 constexpr int kCourseCodes[] = {0x01, 0x02, 0x04, 0x05, 0x11, 0x12, 0x13, 0x14, 0x15, 0x21, 0x22,
@@ -201,20 +202,26 @@ bool Water(Rgb p) { return p.b > p.r + 16 && p.b > p.g; }
 
 TEST(AssetMap, NeighbouringTilesJoinWithoutSeamsIncludingTheLoop) {
     Bmp tiles(varo::FindResource("BITMAP", 10));
-    auto pixel = [&](int code, int x, int y) { return tiles.At(16 * (code & 15) + x, 16 * (code >> 4) + y); };
+    auto pixel = [&](int code, int x, int y) {
+        return tiles.At(16 * (code & 15) + x, 16 * (code >> 4) + y);
+    };
     // A corner pixel may differ where a diagonal coast passes through a tile corner.
     constexpr int kAllowed = 1;
     for (int row = 0; row <= 100; ++row) {
-        const int above = row == 100 ? 0 : row + 1;  // the course loops back to row 0
+        const int above = row == 100 ? 0 : row + 1; // the course loops back to row 0
         for (int c = 0; c < 16; ++c) {
             int here = Code(row, c);
             int breaks = 0;
-            for (int i = 0; i < 16; ++i) breaks += Water(pixel(here, i, 0)) != Water(pixel(Code(above, c), i, 15));
-            EXPECT_LE(breaks, kAllowed) << "row " << row << " column " << c << " against the row above";
+            for (int i = 0; i < 16; ++i)
+                breaks += Water(pixel(here, i, 0)) != Water(pixel(Code(above, c), i, 15));
+            EXPECT_LE(breaks, kAllowed)
+                << "row " << row << " column " << c << " against the row above";
             if (c == 15) continue;
             breaks = 0;
-            for (int i = 0; i < 16; ++i) breaks += Water(pixel(here, 15, i)) != Water(pixel(Code(row, c + 1), 0, i));
-            EXPECT_LE(breaks, kAllowed) << "row " << row << " column " << c << " against its right neighbour";
+            for (int i = 0; i < 16; ++i)
+                breaks += Water(pixel(here, 15, i)) != Water(pixel(Code(row, c + 1), 0, i));
+            EXPECT_LE(breaks, kAllowed)
+                << "row " << row << " column " << c << " against its right neighbour";
         }
     }
 }
@@ -229,12 +236,12 @@ TEST(AssetSound, IsAnUnsigned8BitMonoWaveWithFactChunk) {
     EXPECT_EQ(Tag(w, 8), "WAVE");
     EXPECT_EQ(Tag(w, 12), "fmt ");
     EXPECT_EQ(U32(w, 16), 16u);
-    EXPECT_EQ(U16(w, 20), 1u);      // PCM
-    EXPECT_EQ(U16(w, 22), 1u);      // channels
-    EXPECT_EQ(U32(w, 24), 11025u);  // samples per second
-    EXPECT_EQ(U32(w, 28), 11025u);  // bytes per second
-    EXPECT_EQ(U16(w, 32), 1u);      // block align
-    EXPECT_EQ(U16(w, 34), 8u);      // bits per sample
+    EXPECT_EQ(U16(w, 20), 1u);     // PCM
+    EXPECT_EQ(U16(w, 22), 1u);     // channels
+    EXPECT_EQ(U32(w, 24), 11025u); // samples per second
+    EXPECT_EQ(U32(w, 28), 11025u); // bytes per second
+    EXPECT_EQ(U16(w, 32), 1u);     // block align
+    EXPECT_EQ(U16(w, 34), 8u);     // bits per sample
     EXPECT_EQ(Tag(w, 36), "fact");
     EXPECT_EQ(U32(w, 40), 4u);
     EXPECT_EQ(U32(w, 44), 8592u);
@@ -252,11 +259,13 @@ TEST(AssetSound, StartsAtOnceFadesToSilenceAndNeverHitsTheRails) {
         return sum / double(to - from);
     };
     int loudStart = 0;
-    for (std::size_t i = 0; i < 110; ++i) loudStart = std::max(loudStart, std::abs(samples[i] - 128));  // 10 ms
+    for (std::size_t i = 0; i < 110; ++i)
+        loudStart = std::max(loudStart, std::abs(samples[i] - 128)); // 10 ms
     EXPECT_GT(loudStart, 48);
     EXPECT_LT(energy(6444, 8592), energy(0, 2148) / 20);
     EXPECT_EQ(samples.back(), 0x80);
-    EXPECT_TRUE(std::none_of(samples.begin(), samples.end(), [](std::uint8_t s) { return s == 0 || s == 255; }));
+    EXPECT_TRUE(std::none_of(samples.begin(), samples.end(),
+                             [](std::uint8_t s) { return s == 0 || s == 255; }));
 }
 
 TEST(AssetResources, BuildLeavesTheEmbeddedBytesAsFiles) {
@@ -270,7 +279,8 @@ TEST(AssetResources, BuildLeavesTheEmbeddedBytesAsFiles) {
         std::ifstream in(std::string(VARO_BINARY_DIR) + "/assets/" + f.name, std::ios::binary);
         std::vector<std::uint8_t> disk((std::istreambuf_iterator<char>(in)), {});
         Bytes embedded = varo::FindResource(f.type, f.id);
-        EXPECT_TRUE(std::equal(disk.begin(), disk.end(), embedded.begin(), embedded.end())) << f.name;
+        EXPECT_TRUE(std::equal(disk.begin(), disk.end(), embedded.begin(), embedded.end()))
+            << f.name;
     }
 }
 
@@ -279,9 +289,9 @@ TEST(AssetResources, UnknownTypeOrIdIsEmpty) {
         const char* type;
         int id;
     };
-    for (const Key& k : {Key{"BITMAP", 12}, Key{"BITMAP", 16}, Key{"MAP", 10}, Key{"STG_SOUND", 11}, Key{"WAVE", 16},
-                         Key{"", 16}})
+    for (const Key& k : {Key{"BITMAP", 12}, Key{"BITMAP", 16}, Key{"MAP", 10}, Key{"STG_SOUND", 11},
+                         Key{"WAVE", 16}, Key{"", 16}})
         EXPECT_TRUE(varo::FindResource(k.type, k.id).empty()) << k.type << " " << k.id;
 }
 
-}  // namespace
+} // namespace

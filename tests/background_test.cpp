@@ -68,7 +68,8 @@ TEST(Ring, ViewIsTheRingFromScrollY) {
     for (int scroll : {0, 1, 15, 16, 17, 18, 100, 320, 334, 335}) {
         // Every ring line distinct; one step then copies what was there before it drew a row.
         for (int y = 0; y < 336; ++y)
-            for (int x = 0; x < 256; ++x) g.form.MapSc.row(y)[x] = static_cast<std::uint32_t>(y << 8 | x);
+            for (int x = 0; x < 256; ++x)
+                g.form.MapSc.row(y)[x] = static_cast<std::uint32_t>(y << 8 | x);
         const Image ring = g.form.MapSc;
         g.ScrollY = scroll;
         g.RowY = (scroll + 320) % 336;
@@ -201,7 +202,8 @@ TEST(Flash, SixFramesAndOneMoreOnAHitAsItEnds) {
             ScrollMap(g);
             bool whole = true;
             for (std::size_t i = 0; i < view.px.size() && whole; ++i)
-                whole = g.form.Display.px[i] == (s.inverted ? (~view.px[i] & 0xFFFFFF) : view.px[i]);
+                whole =
+                    g.form.Display.px[i] == (s.inverted ? (~view.px[i] & 0xFFFFFF) : view.px[i]);
             EXPECT_TRUE(whole) << c.name << ", step " << step;
             EXPECT_EQ(g.FlashCount, s.count) << c.name << ", step " << step;
             EXPECT_EQ(g.FlashOn, s.on) << c.name << ", step " << step;

@@ -29,17 +29,19 @@ TEST(BitBlt, RasterOperationsAndClipping) {
         const char* what;
         Rop rop;
         int x, y, w, h, sx, sy;
-        int probeX, probeY;   // a destination pixel to check
-        bool touched;         // whether the operation reached it
+        int probeX, probeY; // a destination pixel to check
+        bool touched;       // whether the operation reached it
     };
     const Case cases[] = {
         {"copy inside", Rop::SrcCopy, 2, 3, 4, 4, 1, 1, 3, 4, true},
-        {"left of the destination is cut, not shifted", Rop::SrcCopy, -2, 0, 4, 4, 0, 0, 0, 0, true},
+        {"left of the destination is cut, not shifted", Rop::SrcCopy, -2, 0, 4, 4, 0, 0, 0, 0,
+         true},
         {"above the destination is cut", Rop::SrcAnd, 0, -3, 4, 4, 0, 0, 1, 0, true},
         {"past the right edge is dropped", Rop::SrcPaint, 6, 0, 4, 4, 0, 0, 7, 3, true},
         {"outside entirely", Rop::MergePaint, 9, 9, 4, 4, 0, 0, 7, 7, false},
         {"source clipped at its left", Rop::NotSrcCopy, 0, 0, 4, 4, -1, 0, 0, 0, false},
-        {"source clipped at its left, next pixel drawn", Rop::NotSrcCopy, 0, 0, 4, 4, -1, 0, 1, 0, true},
+        {"source clipped at its left, next pixel drawn", Rop::NotSrcCopy, 0, 0, 4, 4, -1, 0, 1, 0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,7 +72,8 @@ TEST(BitBlt, RasterOperationsAndClipping) {
 
 TEST(BitBlt, MaskThenImageAndInPlaceInversion) {
     Image sheet(4, 1);
-    sheet.px = {kWhite, kBlack, 0x000000, 0x123456}; // mask: transparent, opaque; image: black, colour
+    sheet.px = {kWhite, kBlack, 0x000000,
+                0x123456}; // mask: transparent, opaque; image: black, colour
     Image dst(2, 1, 0x808080);
     BitBlt(dst, 0, 0, 2, 1, sheet, 0, 0, Rop::SrcAnd);
     BitBlt(dst, 0, 0, 2, 1, sheet, 2, 0, Rop::SrcPaint);
@@ -107,8 +110,8 @@ TEST(Random, ReseedRepeatAndRange) {
 }
 
 TEST(Random, NearRoundsHalvesToEven) {
-    const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2},
-                                            {0.49, 0}, {0.51, 1}, {-2.6, -3}};
+    const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},  {2.5, 2},  {-0.5, 0},
+                                            {-1.5, -2}, {0.49, 0}, {0.51, 1}, {-2.6, -3}};
     for (auto [v, want] : cases) EXPECT_EQ(Near(v), want) << v;
     EXPECT_EQ(Floor(-0.1), -1);
     EXPECT_EQ(Floor(4.99), 4);
@@ -118,7 +121,7 @@ TEST(FrameClock, GateAndRateCaption) {
     HeadlessToolkit tk;
     Game g(tk);
     g.WaitMs = 30;
-    tk.now = 5'000'000; // the clock counts from the machine's start, far from 0
+    tk.now = 5'000'000;        // the clock counts from the machine's start, far from 0
     ASSERT_TRUE(FrameGate(g)); // LastFrameTime starts at 0
     ShowRate(g);
     EXPECT_EQ(tk.caption, "V ARO  fps:1");
@@ -160,8 +163,9 @@ TEST(FrameClock, NoWaitAndClockWrap) {
 }
 
 TEST(ScoreText, FivePaddedDigitsAtLeast) {
-    const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "00000"}, {5, "00005"}, {1000, "01000"}, {99999, "99999"}, {123456, "123456"}, {-5, "-00005"}};
+    const std::pair<std::int32_t, const char*> cases[] = {{0, "00000"},       {5, "00005"},
+                                                          {1000, "01000"},    {99999, "99999"},
+                                                          {123456, "123456"}, {-5, "-00005"}};
     for (auto [v, want] : cases) EXPECT_EQ(ScoreText(v), want);
 }
 
@@ -183,8 +187,10 @@ TEST(Bitmap, DecodesPalettedBottomUpAndRejectsJunk) {
     put(46, 2, 4);
     put(54, 0x00FF0000, 4); // palette 0: red (B, G, R, 0)
     put(58, 0x000000FF, 4); // palette 1: blue
-    b[62] = 0; b[63] = 1;   // bottom row: red, blue
-    b[66] = 1; b[67] = 0;   // top row: blue, red
+    b[62] = 0;
+    b[63] = 1; // bottom row: red, blue
+    b[66] = 1;
+    b[67] = 0; // top row: blue, red
     auto img = DecodeBitmap(b);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->at(0, 0), 0x0000FFu);

@@ -97,12 +97,14 @@ TEST(Enemies, FullTablesDrawNothingMore) {
         g.Scouts = {};
         g.Raiders = {};
         g.Scouts[0] = CraftRec{100, 50, 0, 1, 1, 0, 1};
-        for (ShotRec& e : g.EnemyShots) e = ShotRec{0, -1000, 0, 0, 0, static_cast<std::uint8_t>(shotsFull)};
+        for (ShotRec& e : g.EnemyShots)
+            e = ShotRec{0, -1000, 0, 0, 0, static_cast<std::uint8_t>(shotsFull)};
     };
     setUp(true);
     EXPECT_EQ(DrawsOf(g, [&] { MoveEnemies(g); }), 3u) << "spawn, fire, Raider tests only";
     setUp(false);
-    EXPECT_EQ(DrawsOf(g, [&] { MoveEnemies(g); }), 5u) << "the shot's two values come before the Raider test";
+    EXPECT_EQ(DrawsOf(g, [&] { MoveEnemies(g); }), 5u)
+        << "the shot's two values come before the Raider test";
     EXPECT_EQ(g.EnemyShots[0].state, 1);
     EXPECT_EQ(g.EnemyShots[0].x, 116);
     EXPECT_EQ(g.EnemyShots[0].y, 82);
@@ -160,17 +162,20 @@ TEST(Enemies, SwerveLineAndSlotsOfAnyState) {
         bool draws;
     };
     const Slot slots[11] = {
-        {107, 0, 0, true},   {106, 0, 0, false}, {200, 5, 0, false}, {300, 0, 0, true},
-        {-32, 0, 0, false},  {150, 0, 2, true},  {0, 0, 0, false},   {0, 0, 0, false},
-        {0, 0, 0, false},    {0, 0, 0, false},   {400, 0, 0, true},
+        {107, 0, 0, true},  {106, 0, 0, false}, {200, 5, 0, false}, {300, 0, 0, true},
+        {-32, 0, 0, false}, {150, 0, 2, true},  {0, 0, 0, false},   {0, 0, 0, false},
+        {0, 0, 0, false},   {0, 0, 0, false},   {400, 0, 0, true},
     };
-    for (int i = 0; i < 11; ++i) g.Raiders[i] = CraftRec{20, slots[i].y, slots[i].dx, 0, 0, 0, slots[i].state};
+    for (int i = 0; i < 11; ++i)
+        g.Raiders[i] = CraftRec{20, slots[i].y, slots[i].dx, 0, 0, 0, slots[i].state};
     Values swerves = Peek(g.rng, 6);
     EXPECT_EQ(DrawsOf(g, [&] { MoveEnemies(g); }), 6u);
     int next = 2; // after the two spawn tests
     for (int i = 0; i < 11; ++i) {
-        if (slots[i].draws) EXPECT_EQ(g.Raiders[i].dx, Swerve(swerves[next++])) << "slot " << i;
-        else EXPECT_EQ(g.Raiders[i].dx, slots[i].dx) << "slot " << i;
+        if (slots[i].draws)
+            EXPECT_EQ(g.Raiders[i].dx, Swerve(swerves[next++])) << "slot " << i;
+        else
+            EXPECT_EQ(g.Raiders[i].dx, slots[i].dx) << "slot " << i;
         // Nothing but the live ones move, and here none is alive.
         EXPECT_EQ(g.Raiders[i].x, 20) << "slot " << i;
         EXPECT_EQ(g.Raiders[i].y, slots[i].y) << "slot " << i;
@@ -184,8 +189,8 @@ TEST(Enemies, CraftLeaveBelowTheBottomEdge) {
         return !ScoutSpawns(v[0]) && !Fires(v[1]) && !Fires(v[2]) && !RaiderSpawns(v[3]) &&
                !Fires(v[4]) && !Fires(v[5]);
     });
-    g.Scouts[0] = CraftRec{10, 315, 1, 5, 1, 0, 1};  // 320: stays
-    g.Scouts[1] = CraftRec{10, 315, 1, 6, 1, 0, 1};  // 321: leaves
+    g.Scouts[0] = CraftRec{10, 315, 1, 5, 1, 0, 1};   // 320: stays
+    g.Scouts[1] = CraftRec{10, 315, 1, 6, 1, 0, 1};   // 321: leaves
     g.Raiders[0] = CraftRec{10, 305, 7, 15, 3, 0, 1}; // 320: stays
     g.Raiders[1] = CraftRec{10, 306, 7, 15, 3, 0, 1}; // 321: leaves, yet fires this frame
     EXPECT_EQ(DrawsOf(g, [&] { MoveEnemies(g); }), 6u);
@@ -233,7 +238,8 @@ TEST(Explosions, StagesAndLength) {
             std::uint32_t p = g.form.Display.at(75, 85);
             if (p != kWhite) seen.push_back(static_cast<int>(p) - 1);
         }
-        EXPECT_EQ(seen, c.stages) << (c.raider ? "Raider" : "Scout") << " from frame " << c.startFrame;
+        EXPECT_EQ(seen, c.stages) << (c.raider ? "Raider" : "Scout") << " from frame "
+                                  << c.startFrame;
         EXPECT_EQ(table[4].state, 0);
         EXPECT_EQ(table[4].x, 60); // it never moved
     }

@@ -71,7 +71,8 @@ bool WritePng(const std::string& path, const Image& image) {
     bool saved = WritePng(out.string(), actual);
     return ::testing::AssertionFailure()
            << "golden image " << fixture << ": " << why << ".\n"
-           << (saved ? "The actual picture is in " + out.string() : "Could not save the actual picture")
+           << (saved ? "The actual picture is in " + out.string()
+                     : "Could not save the actual picture")
            << ".\nIf the change is intended (new art, say), regenerate the fixture with:\n  "
            << updateHint;
 }

@@ -8,9 +8,9 @@
 #include "gfx/headless.h"
 
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace varo::test {
 

@@ -23,9 +23,11 @@ Game& Playing(Harness& h) {
     return g;
 }
 
-ShotRec ShotAt(int x, int y) { return ShotRec{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, 0, 0, 1}; }
+ShotRec ShotAt(int x, int y) {
+    return ShotRec{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, 0, 0, 1};
+}
 CraftRec CraftAt(int x, int y, int hp = 1, int frame = 0) {
-    return CraftRec{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, 0,
+    return CraftRec{static_cast<std::int16_t>(x),  static_cast<std::int16_t>(y),     0, 0,
                     static_cast<std::int16_t>(hp), static_cast<std::int16_t>(frame), 1};
 }
 
@@ -36,8 +38,8 @@ struct BoxCase {
 
 TEST(Hits, EnemyShotAgainstTheShipBox) {
     const BoxCase cases[] = {
-        {5, 10, false}, {6, 10, true},  {19, 10, true}, {20, 10, false}, {10, 5, false},
-        {10, 6, true},  {10, 19, true}, {10, 20, false}, {6, 6, true},   {19, 19, true},
+        {5, 10, false},   {6, 10, true},    {19, 10, true},  {20, 10, false}, {10, 5, false},
+        {10, 6, true},    {10, 19, true},   {10, 20, false}, {6, 6, true},    {19, 19, true},
         {-10, 10, false}, {10, -10, false}, {0, 0, false},
     };
     for (const BoxCase& c : cases) {
@@ -55,9 +57,9 @@ TEST(Hits, EnemyShotAgainstTheShipBox) {
 
 TEST(Hits, PlayerShotAgainstTheCraftBox) {
     const BoxCase cases[] = {
-        {5, 15, false}, {6, 15, true},  {29, 15, true}, {30, 15, false}, {15, 5, false},
-        {15, 6, true},  {15, 29, true}, {15, 30, false}, {6, 6, true},   {29, 29, true},
-        {-15, 15, false}, {15, -15, false},
+        {5, 15, false}, {6, 15, true},  {29, 15, true},   {30, 15, false},
+        {15, 5, false}, {15, 6, true},  {15, 29, true},   {15, 30, false},
+        {6, 6, true},   {29, 29, true}, {-15, 15, false}, {15, -15, false},
     };
     for (bool raider : {false, true}) {
         for (const BoxCase& c : cases) {
@@ -69,8 +71,10 @@ TEST(Hits, PlayerShotAgainstTheCraftBox) {
             const char* kind = raider ? "Raider " : "Scout ";
             EXPECT_EQ(g.Shots[5].state, c.hit ? 0 : 1) << kind << c.dx << "," << c.dy;
             EXPECT_EQ(g.Score, c.hit ? 5 : 0) << kind << c.dx << "," << c.dy;
-            if (raider) EXPECT_EQ(g.Raiders[2].hp, c.hit ? 2 : 3) << kind << c.dx << "," << c.dy;
-            else EXPECT_EQ(g.Scouts[2].state, c.hit ? 2 : 1) << kind << c.dx << "," << c.dy;
+            if (raider)
+                EXPECT_EQ(g.Raiders[2].hp, c.hit ? 2 : 3) << kind << c.dx << "," << c.dy;
+            else
+                EXPECT_EQ(g.Scouts[2].state, c.hit ? 2 : 1) << kind << c.dx << "," << c.dy;
         }
     }
 }
@@ -81,10 +85,10 @@ TEST(Hits, OneShotTakesEveryOverlappingScoutButNeverARaiderToo) {
     g.Scouts[1] = CraftAt(100, 100, 1, 2);
     g.Scouts[3] = CraftAt(100, 100, 1, 1);
     g.Scouts[4] = CraftAt(104, 96);
-    g.Scouts[6] = CraftAt(150, 100);      // out of reach
+    g.Scouts[6] = CraftAt(150, 100); // out of reach
     g.Scouts[7] = CraftAt(100, 100);
-    g.Scouts[7].state = 2;                // already exploding
-    g.Raiders[0] = CraftAt(100, 100, 3);  // under the same shot
+    g.Scouts[7].state = 2;               // already exploding
+    g.Raiders[0] = CraftAt(100, 100, 3); // under the same shot
     g.Shots[0] = ShotAt(110, 110);
     CheckHits(g);
     for (int i : {1, 3, 4}) {
@@ -191,7 +195,7 @@ TEST(Hits, CourseOfAGame) {
         const char *lifeLabel, *powerLabel;
     };
     const Want wants[] = {
-        {1, 3, 9, "3", "9"},   {9, 3, 1, "3", "1"},   {10, 2, 10, "2", "10"}, {11, 2, 9, "2", "9"},
+        {1, 3, 9, "3", "9"},    {9, 3, 1, "3", "1"},  {10, 2, 10, "2", "10"}, {11, 2, 9, "2", "9"},
         {20, 1, 10, "1", "10"}, {29, 1, 1, "1", "1"}, {30, 0, 10, "0", "10"}, {39, 0, 1, "0", "1"},
     };
     const Want* next = wants;
@@ -256,8 +260,10 @@ TEST(Hits, ScoreTextAndHighScoreDuringPlay) {
         g.Score = c.score;
         g.HiScore = c.hiScore;
         g.form.LabelHISCORE.caption = "unchanged";
-        if (c.raiderKill) g.Raiders[0] = CraftAt(100, 100, 1);
-        else g.Scouts[0] = CraftAt(100, 100);
+        if (c.raiderKill)
+            g.Raiders[0] = CraftAt(100, 100, 1);
+        else
+            g.Scouts[0] = CraftAt(100, 100);
         g.Shots[0] = ShotAt(110, 110);
         CheckHits(g);
         EXPECT_EQ(g.form.LabelSCORE.caption, c.scoreLabel) << c.score;

@@ -12,8 +12,7 @@ namespace {
 
 int CodePoints(std::string_view s) {
     int n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
     return n;
 }
 
@@ -87,20 +86,17 @@ std::vector<Box> Blocks(const Image& img, Box area, std::uint32_t colour) {
                 continue;
             }
             int x0 = x;
-            while (x < area.x + area.w && img.at(x, y) == colour)
-                ++x;
+            while (x < area.x + area.w && img.at(x, y) == colour) ++x;
             auto it = growing.find({x0, x});
             Box b = it != growing.end() ? it->second : Box{x0, y, x - x0, 0};
             if (it != growing.end()) growing.erase(it);
             ++b.h;
             next[{x0, x}] = b;
         }
-        for (auto& [k, b] : growing)
-            done.push_back(b);
+        for (auto& [k, b] : growing) done.push_back(b);
         growing = std::move(next);
     }
-    for (auto& [k, b] : growing)
-        done.push_back(b);
+    for (auto& [k, b] : growing) done.push_back(b);
     return done;
 }
 
@@ -146,8 +142,7 @@ std::vector<Box> ItemCaptions(const Image& img) {
 int Count(const Image& img, Box area, std::uint32_t colour) {
     int n = 0;
     for (int y = area.y; y < area.y + area.h; ++y)
-        for (int x = area.x; x < area.x + area.w; ++x)
-            n += img.at(x, y) == colour;
+        for (int x = area.x; x < area.x + area.w; ++x) n += img.at(x, y) == colour;
     return n;
 }
 
@@ -175,9 +170,7 @@ InputEvent Mouse(EventKind kind, int x, int y, int buttons = 1) {
     return e;
 }
 
-InputEvent Down(Box b) {
-    return Mouse(EventKind::MouseDown, b.cx(), b.cy());
-}
+InputEvent Down(Box b) { return Mouse(EventKind::MouseDown, b.cx(), b.cy()); }
 
 class MenuBarTest : public ::testing::Test {
   protected:
@@ -598,8 +591,7 @@ TEST_F(MenuBarTest, AccessLetterIsUnderlined) {
             for (int x = cap.x; x < cap.x + cap.w; ++x)
                 if (img.at(x, y) == kBlack) under.insert(x);
         std::set<int> letter;
-        for (int x = 0; c.letter >= 0 && x < 7; ++x)
-            letter.insert(cap.x + 7 * c.letter + x);
+        for (int x = 0; c.letter >= 0 && x < 7; ++x) letter.insert(cap.x + 7 * c.letter + x);
         EXPECT_EQ(under, letter);
     }
 }

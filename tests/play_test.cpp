@@ -35,7 +35,7 @@ TEST(Shots, PlayerShotAcceleratesToFifty) {
         int speed;
     };
     const Case cases[] = {
-        {1, 0, 1},  {2, 1, 2},  {3, 3, 3},         {10, 45, 10},
+        {1, 0, 1},      {2, 1, 2},      {3, 3, 3},      {10, 45, 10},
         {50, 1225, 50}, {51, 1275, 50}, {52, 1325, 50}, {60, 1725, 50},
     };
     for (const Case& c : cases) {
@@ -57,19 +57,25 @@ TEST(Shots, ReleasedOnlyPastTheirEdge) {
         bool flying;
     };
     // Player shots: released when above -10 after the move.
-    for (Case c : {Case{-10, 0, true}, Case{-11, 0, false}, Case{0, 10, true}, Case{0, 11, false}}) {
+    for (Case c :
+         {Case{-10, 0, true}, Case{-11, 0, false}, Case{0, 10, true}, Case{0, 11, false}}) {
         g.Shots = {};
-        g.Shots[3] = ShotRec{50, static_cast<std::int16_t>(c.y), 0, 0, static_cast<std::int16_t>(c.step), 1};
+        g.Shots[3] =
+            ShotRec{50, static_cast<std::int16_t>(c.y), 0, 0, static_cast<std::int16_t>(c.step), 1};
         MoveShots(g);
-        EXPECT_EQ(g.Shots[3].state == 1, c.flying) << "player shot at " << c.y << " speed " << c.step;
+        EXPECT_EQ(g.Shots[3].state == 1, c.flying)
+            << "player shot at " << c.y << " speed " << c.step;
         EXPECT_EQ(g.Shots[3].y, c.y - c.step);
     }
     // Enemy shots: released when below 320 after the move.
-    for (Case c : {Case{310, 10, true}, Case{310, 11, false}, Case{320, 0, true}, Case{321, 0, false}}) {
+    for (Case c :
+         {Case{310, 10, true}, Case{310, 11, false}, Case{320, 0, true}, Case{321, 0, false}}) {
         g.EnemyShots = {};
-        g.EnemyShots[7] = ShotRec{50, static_cast<std::int16_t>(c.y), 0, static_cast<std::int16_t>(c.step), 0, 1};
+        g.EnemyShots[7] =
+            ShotRec{50, static_cast<std::int16_t>(c.y), 0, static_cast<std::int16_t>(c.step), 0, 1};
         MoveShots(g);
-        EXPECT_EQ(g.EnemyShots[7].state == 1, c.flying) << "enemy shot at " << c.y << " step " << c.step;
+        EXPECT_EQ(g.EnemyShots[7].state == 1, c.flying)
+            << "enemy shot at " << c.y << " step " << c.step;
         EXPECT_EQ(g.EnemyShots[7].y, c.y + c.step);
     }
 }
@@ -121,11 +127,11 @@ TEST(Shots, EnemyShotLeavesTheCraftsBottomWithItsOwnDrawsInRange) {
 TEST(Volley, Cadence) {
     struct Case {
         const char* name;
-        int cooldown;                 // FireCooldown when the game starts fire
-        bool heldWithoutKeyDown;      // fire held through a source that gives no key-downs
-        std::vector<int> keyDownsAt;  // frames before which Z's key-down (or a repeat) arrives
-        std::vector<int> releaseAt;   // frames before which Z is released
-        std::vector<int> fires;       // expected frames with a volley
+        int cooldown;                // FireCooldown when the game starts fire
+        bool heldWithoutKeyDown;     // fire held through a source that gives no key-downs
+        std::vector<int> keyDownsAt; // frames before which Z's key-down (or a repeat) arrives
+        std::vector<int> releaseAt;  // frames before which Z is released
+        std::vector<int> fires;      // expected frames with a volley
     };
     const Case cases[] = {
         {"key-down then held", 0, false, {1}, {}, {1, 4, 7, 10}},
@@ -294,14 +300,14 @@ TEST(Ship, MovesByFiveAndStaysInThePlayfield) {
         int wantX, wantY, wantDX, wantDY;
     };
     const Case cases[] = {
-        {100, 100, true, false, true, false, 95, 95, -1, -1},    // diagonal: 5 on both axes
+        {100, 100, true, false, true, false, 95, 95, -1, -1}, // diagonal: 5 on both axes
         {100, 100, false, true, false, true, 105, 105, 1, 1},
-        {100, 100, true, true, true, true, 100, 100, 0, 0},      // opposite keys cancel
+        {100, 100, true, true, true, true, 100, 100, 0, 0}, // opposite keys cancel
         {100, 100, false, false, true, true, 100, 100, 0, 0},
         {100, 100, true, true, false, false, 100, 100, 0, 0},
-        {3, 2, true, false, true, false, 0, 0, -1, -1},          // clamped at the top left
+        {3, 2, true, false, true, false, 0, 0, -1, -1}, // clamped at the top left
         {0, 0, true, false, true, false, 0, 0, -1, -1},
-        {221, 286, false, true, false, true, 224, 288, 1, 1},    // and at the bottom right
+        {221, 286, false, true, false, true, 224, 288, 1, 1}, // and at the bottom right
         {224, 288, false, true, false, true, 224, 288, 1, 1},
         {219, 283, false, true, false, true, 224, 288, 1, 1},
         {218, 282, false, true, false, true, 223, 287, 1, 1},
@@ -346,9 +352,9 @@ TEST(Ship, ImageFollowsDirectionAndFlickersEveryFrame) {
         int image; // k on the sheet
     };
     // Standing still still flickers; left and right together show the level frames.
-    const Step steps[] = {{false, false, 2}, {false, false, 3}, {true, false, 0}, {true, false, 1},
-                          {true, true, 2},   {true, true, 3},   {false, true, 4}, {false, true, 5},
-                          {true, true, 2}};
+    const Step steps[] = {{false, false, 2}, {false, false, 3}, {true, false, 0},
+                          {true, false, 1},  {true, true, 2},   {true, true, 3},
+                          {false, true, 4},  {false, true, 5},  {true, true, 2}};
     int frame = g.PlayerFrame;
     ASSERT_EQ(frame, 0);
     for (const Step& s : steps) {

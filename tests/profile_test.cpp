@@ -479,11 +479,9 @@ TEST_F(ProfileTest, ConcurrentSavesLeaveOneCompleteFile) {
 TEST_F(ProfileTest, SurvivesHostileFiles) {
     std::mt19937 random(1);
     std::string noise(64 * 1024, '\0');
-    for (char& c : noise)
-        c = static_cast<char>(random());
+    for (char& c : noise) c = static_cast<char>(random());
     std::string duplicates = "[V ARO]\r\nWEI=7\r\n";
-    for (int i = 0; i < 100000; ++i)
-        duplicates += "WEI=9\r\n";
+    for (int i = 0; i < 100000; ++i) duplicates += "WEI=9\r\n";
 
     const struct {
         const char* name;

@@ -37,8 +37,9 @@ void AddGame(Script& s, int start, int frames) {
     s.push_back({start, KeyDown(vk::Z)});
     s.push_back({start + 1, KeyUp(vk::Z)});
     const std::vector<std::vector<int>> moves = {
-        {vk::Left}, {vk::Up}, {vk::Right}, {}, {vk::Down, vk::Left}, {vk::Right}, {vk::Up, vk::Right},
-        {vk::Left, vk::Right}, {vk::Down}, {vk::Left}};
+        {vk::Left},           {vk::Up},    {vk::Right},         {},
+        {vk::Down, vk::Left}, {vk::Right}, {vk::Up, vk::Right}, {vk::Left, vk::Right},
+        {vk::Down},           {vk::Left}};
     const int phase = 37;
     for (int f = 0; f < frames; f += phase) {
         const auto& keys = moves[(f / phase) % moves.size()];
@@ -47,7 +48,8 @@ void AddGame(Script& s, int start, int frames) {
     }
     // Fire: held for 50 frames with a key repeat every 11, then 25 frames off.
     for (int f = 10; f < frames; f += 75) {
-        for (int r = 0; r < 50 && f + r < frames; r += 11) s.push_back({start + f + r, KeyDown(vk::Z, r > 0)});
+        for (int r = 0; r < 50 && f + r < frames; r += 11)
+            s.push_back({start + f + r, KeyDown(vk::Z, r > 0)});
         s.push_back({start + std::min(f + 50, frames), KeyUp(vk::Z)});
     }
 }
@@ -60,7 +62,8 @@ struct Outcome {
 };
 
 std::uint64_t Fnv(std::uint64_t h, long long v) {
-    for (int i = 0; i < 8; ++i) h = (h ^ ((static_cast<unsigned long long>(v) >> (8 * i)) & 255)) * 1099511628211u;
+    for (int i = 0; i < 8; ++i)
+        h = (h ^ ((static_cast<unsigned long long>(v) >> (8 * i)) & 255)) * 1099511628211u;
     return h;
 }
 
@@ -73,15 +76,17 @@ std::uint64_t StateFingerprint(const Game& g) {
     };
     auto craft = [&](const auto& table) {
         for (const CraftRec& c : table)
-            for (long long v : {c.x, c.y, c.dx, c.dy, c.hp, c.frame, std::int16_t{c.state}}) h = Fnv(h, v);
+            for (long long v : {c.x, c.y, c.dx, c.dy, c.hp, c.frame, std::int16_t{c.state}})
+                h = Fnv(h, v);
     };
     shots(g.Shots);
     shots(g.EnemyShots);
     craft(g.Scouts);
     craft(g.Raiders);
-    for (long long v : {(long long)g.Score, (long long)g.Life, (long long)g.Power, (long long)g.PlayerX,
-                        (long long)g.PlayerY, (long long)g.ScrollY, (long long)g.RowY,
-                        (long long)g.MapRow, (long long)g.FireCooldown, (long long)g.GameMode})
+    for (long long v :
+         {(long long)g.Score, (long long)g.Life, (long long)g.Power, (long long)g.PlayerX,
+          (long long)g.PlayerY, (long long)g.ScrollY, (long long)g.RowY, (long long)g.MapRow,
+          (long long)g.FireCooldown, (long long)g.GameMode})
         h = Fnv(h, v);
     return Fnv(h, static_cast<long long>(g.rng.state));
 }
@@ -104,7 +109,8 @@ Outcome Replay(const Script& script, int stopAt) {
     } catch (const GameOverReached&) {
         ADD_FAILURE() << "the script lost the game at present " << h.tk.presents;
     }
-    return {g.Score, g.HiScore, g.Life, g.Power, g.PlayerX, g.PlayerY, StateFingerprint(g), g.form.Display};
+    return {g.Score,   g.HiScore,           g.Life,        g.Power, g.PlayerX,
+            g.PlayerY, StateFingerprint(g), g.form.Display};
 }
 
 constexpr int kStart = 5;     // presents of the title screen before Z
@@ -117,7 +123,7 @@ Script OneGame() {
 }
 
 class ReplayTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { first_ = new Outcome(Replay(OneGame(), kStart + kFrames)); }
     static void TearDownTestSuite() {
         delete first_;
@@ -171,7 +177,8 @@ TEST(Replay, SecondGameRepeatsTheFirst) {
 
 TEST(Golden, RoundTripAndMismatch) {
     Image img(7, 5);
-    for (std::size_t i = 0; i < img.px.size(); ++i) img.px[i] = static_cast<std::uint32_t>(i * 0x030507);
+    for (std::size_t i = 0; i < img.px.size(); ++i)
+        img.px[i] = static_cast<std::uint32_t>(i * 0x030507);
     const std::string path = std::string(VARO_BINARY_DIR) + "/golden-roundtrip.png";
     ASSERT_TRUE(test::WritePng(path, img));
     auto back = test::ReadPng(path);
@@ -184,7 +191,8 @@ TEST(Golden, RoundTripAndMismatch) {
 
     // A picture one pixel away from a fixture does not pass. Never while fixtures are rewritten.
     if (!std::getenv("VARO_UPDATE_GOLDEN")) {
-        auto fixture = test::ReadPng(std::string(VARO_SOURCE_DIR) + "/tests/fixtures/replay_last_frame.png");
+        auto fixture =
+            test::ReadPng(std::string(VARO_SOURCE_DIR) + "/tests/fixtures/replay_last_frame.png");
         ASSERT_TRUE(fixture);
         fixture->px[1234] ^= 1;
         EXPECT_FALSE(test::MatchesGolden(*fixture, "replay_last_frame", "-"));

@@ -42,9 +42,9 @@ TEST(Title, PromptBlinksEveryFiftyOneFrames) {
         int frame;
         bool shown;
     };
-    const Case cases[] = {{1, false},  {2, false},  {25, false}, {26, true},  {27, true},
-                          {50, true},  {51, false}, {52, false}, {76, false}, {77, true},
-                          {101, true}, {102, false}};
+    const Case cases[] = {{1, false},  {2, false}, {25, false}, {26, true},
+                          {27, true},  {50, true}, {51, false}, {52, false},
+                          {76, false}, {77, true}, {101, true}, {102, false}};
     for (const Case& c : cases) {
         TitleFrames(h, c.frame);
         EXPECT_EQ(DisplayPixel(h.tk, 12, 252), c.shown ? kBlack : kWhite) << "frame " << c.frame;
@@ -99,7 +99,8 @@ TEST(Title, KeyDownOfZStartsTheGame) {
 Image Pattern() {
     Image img(256, 320);
     for (int y = 0; y < 320; ++y)
-        for (int x = 0; x < 256; ++x) img.row(y)[x] = static_cast<std::uint32_t>(x * 65536 + y * 37);
+        for (int x = 0; x < 256; ++x)
+            img.row(y)[x] = static_cast<std::uint32_t>(x * 65536 + y * 37);
     return img;
 }
 
@@ -169,7 +170,7 @@ TEST(Clock, FrameGateAndRate) {
         bool due;
     };
     const Case cases[] = {
-        {30, 1000, 1029, false}, {30, 1000, 1030, true}, {30, 0xFFFFFFF0u, 13, false},
+        {30, 1000, 1029, false},     {30, 1000, 1030, true}, {30, 0xFFFFFFF0u, 13, false},
         {30, 0xFFFFFFF0u, 14, true}, {0, 1000, 1000, true},
     };
     for (const Case& c : cases) {

@@ -24,8 +24,7 @@ namespace {
 std::vector<std::uint8_t> constantWav(std::uint8_t level, std::uint32_t samples) {
     std::vector<std::uint8_t> w(44 + samples, level);
     auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            w[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < bytes; ++i) w[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     auto tag = [&](std::size_t at, const char* t) { std::memcpy(&w[at], t, 4); };
     tag(0, "RIFF");
@@ -93,8 +92,7 @@ TEST(SdlAudio, NewPlayCutsTheSoundStillPlaying) {
     EXPECT_LT(runs[i].length, kLong);
     EXPECT_EQ(runs[i + 1].level, 0x40);
     EXPECT_EQ(runs[i + 1].length, kShort);
-    for (std::size_t k = i + 2; k < runs.size(); ++k)
-        EXPECT_EQ(runs[k].level, 0x80);
+    for (std::size_t k = i + 2; k < runs.size(); ++k) EXPECT_EQ(runs[k].level, 0x80);
 }
 
 TEST(SdlAudio, WithoutADeviceRunsSilentAfterOneMessage) {

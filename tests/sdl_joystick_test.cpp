@@ -13,8 +13,7 @@ namespace {
 std::vector<EventKind> kinds(Toolkit& tk) {
     std::vector<EventKind> out;
     InputEvent ev;
-    while (tk.PollEvent(ev))
-        out.push_back(ev.kind);
+    while (tk.PollEvent(ev)) out.push_back(ev.kind);
     return out;
 }
 

@@ -25,8 +25,7 @@ SDL_Window* toolkitWindow() {
 std::vector<InputEvent> drain(Toolkit& tk) {
     std::vector<InputEvent> out;
     InputEvent ev;
-    while (tk.PollEvent(ev))
-        out.push_back(ev);
+    while (tk.PollEvent(ev)) out.push_back(ev);
     return out;
 }
 
@@ -85,8 +84,7 @@ TEST(SdlKeys, VirtualCodesByLabel) {
         {SDLK_F1, 112},   {SDLK_F2, 113},    {SDLK_F12, 123},   {SDLK_SPACE, 32},
         {SDLK_LALT, 18},  {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17},  {SDLK_CAPSLOCK, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(VirtualKeyFromSdl(c.sym), c.vk) << c.sym;
+    for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sym), c.vk) << c.sym;
 }
 
 class SdlToolkitTest : public ::testing::Test {

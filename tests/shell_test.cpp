@@ -131,8 +131,9 @@ TEST(Settings, LoadsValuesAndKeepsEverythingElseOnSave) {
     g.HiScore = 30000;
     EXPECT_THROW(ExitPath(g), ProcessEnded);
     // Only the values change; the hand-written spacing around "=" stays as it was.
-    EXPECT_EQ(readFile(h.dir / "VARO.INI"), "; my settings\n[Other]\nWEI=99\n\n[v aro]\nHISCORE = 30000\n"
-                                            "WEI=12\nSE=False\nColour=blue\n");
+    EXPECT_EQ(readFile(h.dir / "VARO.INI"),
+              "; my settings\n[Other]\nWEI=99\n\n[v aro]\nHISCORE = 30000\n"
+              "WEI=12\nSE=False\nColour=blue\n");
 }
 
 TEST(Settings, ValuesTheOldConversionRejectedKeepTheirDefaults) {
@@ -252,7 +253,8 @@ TEST(Dragging, StartUpNamesThePlayfieldAndPanelButNotTheMenuBar) {
             bool inArea = false;
             for (const PictureRect& a : h.tk.dragAreas)
                 inArea |= x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
-            bool control = y >= kMenuBarHeight && !ControlAt(h.g().form, x, y - kMenuBarHeight).empty();
+            bool control =
+                y >= kMenuBarHeight && !ControlAt(h.g().form, x, y - kMenuBarHeight).empty();
             ASSERT_EQ(inArea, control) << x << "," << y;
         }
 }
@@ -264,12 +266,9 @@ TEST(Dragging, LeftPressOnPlayfieldPanelOrLabelOnly) {
         int drags;
     };
     const Case cases[] = {
-        {"playfield", 100, 19 + 100, 1, 1},
-        {"panel", 340, 19 + 300, 1, 1},
-        {"score label", 255 + 20, 19 + 150, 1, 1},
-        {"right button", 100, 19 + 100, 2, 0},
-        {"left with right", 100, 19 + 100, 3, 1},
-        {"below the playfield", 100, 19 + 320, 1, 0},
+        {"playfield", 100, 19 + 100, 1, 1},        {"panel", 340, 19 + 300, 1, 1},
+        {"score label", 255 + 20, 19 + 150, 1, 1}, {"right button", 100, 19 + 100, 2, 0},
+        {"left with right", 100, 19 + 100, 3, 1},  {"below the playfield", 100, 19 + 320, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

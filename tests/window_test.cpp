@@ -50,11 +50,10 @@ TEST(Window, PanelLabelsAndMenuBar) {
         const Label* label;
         int limitX; // the text must end before this panel x
     };
-    const LabelInk labels[] = {{&g.form.Label3, 102},      {&g.form.Label2, 102},
-                               {&g.form.LabelHISCORE, 102}, {&g.form.Label1, 102},
-                               {&g.form.LabelSCORE, 102},   {&g.form.Label6, 63},
-                               {&g.form.LabelLIFE, 102},   {&g.form.Label8, 70},
-                               {&g.form.LabelPOWER, 102}};
+    const LabelInk labels[] = {
+        {&g.form.Label3, 102},    {&g.form.Label2, 102},     {&g.form.LabelHISCORE, 102},
+        {&g.form.Label1, 102},    {&g.form.LabelSCORE, 102}, {&g.form.Label6, 63},
+        {&g.form.LabelLIFE, 102}, {&g.form.Label8, 70},      {&g.form.LabelPOWER, 102}};
     for (const LabelInk& l : labels) {
         SCOPED_TRACE(l.label->name);
         int x0 = 255 + l.label->x, y0 = top + l.label->y;
@@ -79,12 +78,13 @@ TEST(Window, TitleAndGameOverTextsFitThePlayfield) {
     Harness h(RenderTextTtf);
     Game& g = h.g();
     for (const char* text : {"PUSH Z KEY TO START GAME !!", "PUSH F2 KEY TO OPENING !!"}) {
-        const TextBitmap& t = RenderCached(g.form.text, h.tk, FontSpec{"Modern", 15, true, false}, text);
+        const TextBitmap& t =
+            RenderCached(g.form.text, h.tk, FontSpec{"Modern", 15, true, false}, text);
         EXPECT_GT(t.w, 100) << text;
         EXPECT_LE(20 + t.w, 256) << text;
     }
-    const TextBitmap& over = RenderCached(g.form.text, h.tk, FontSpec{"Comic Sans MS", 30, true, true},
-                                          "GAME OVER");
+    const TextBitmap& over =
+        RenderCached(g.form.text, h.tk, FontSpec{"Comic Sans MS", 30, true, true}, "GAME OVER");
     EXPECT_GT(over.w, 150);
     EXPECT_LE(over.w, 256);
 }

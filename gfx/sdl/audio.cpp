@@ -23,9 +23,7 @@ SdlAudio::SdlAudio() {
     SDL_PauseAudioDevice(device_, 0);
 }
 
-SdlAudio::~SdlAudio() {
-    Close();
-}
+SdlAudio::~SdlAudio() { Close(); }
 
 void SdlAudio::Close() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);

@@ -20,13 +20,10 @@ std::uint32_t JoyAxisPosition(Sint16 value) {
 
 SdlJoysticks::SdlJoysticks(bool available) : available_(available) {}
 
-SdlJoysticks::~SdlJoysticks() {
-    CloseAll();
-}
+SdlJoysticks::~SdlJoysticks() { CloseAll(); }
 
 void SdlJoysticks::CloseAll() {
-    for (SDL_Joystick* j : open_)
-        SDL_JoystickClose(j);
+    for (SDL_Joystick* j : open_) SDL_JoystickClose(j);
     open_.clear();
     available_ = false;
 }

@@ -15,9 +15,7 @@ namespace varo {
 // texture copy and general scaler: measured faster than a streaming texture on the software
 // renderer, at 1x and 2x.
 
-Presenter::Presenter(SDL_Window* window) : window_(window) {
-    Refresh();
-}
+Presenter::Presenter(SDL_Window* window) : window_(window) { Refresh(); }
 
 Presenter::~Presenter() = default;
 
@@ -53,9 +51,9 @@ void doubleRow(std::uint32_t* d, const std::uint32_t* src, int x0, int x1, std::
 
 bool Presenter::directFormat(const Image& picture, const SDL_Surface* out) const {
     const SDL_PixelFormat* f = out->format;
-    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF &&
-           layout_.offsetX >= 0 && layout_.offsetY >= 0 && picture.w == kWindowWidth &&
-           picture.h == kWindowHeight;
+    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 &&
+           f->Bmask == 0xFF && layout_.offsetX >= 0 && layout_.offsetY >= 0 &&
+           picture.w == kWindowWidth && picture.h == kWindowHeight;
 }
 
 void Presenter::drawScaled(const Image& picture, SDL_Surface* out, const SDL_Rect& area) {
@@ -116,7 +114,8 @@ void Presenter::Present(const Image& picture) {
         clearAll_ = false;
     } else {
         const int k = layout_.scale;
-        SDL_Rect r{layout_.offsetX + area.x * k, layout_.offsetY + area.y * k, area.w * k, area.h * k};
+        SDL_Rect r{layout_.offsetX + area.x * k, layout_.offsetY + area.y * k, area.w * k,
+                   area.h * k};
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
     }
 }

@@ -10,7 +10,7 @@
 namespace varo {
 
 class QuietStderr {
-public:
+  public:
     QuietStderr() {
         saved_ = dup(STDERR_FILENO);
         int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -25,7 +25,7 @@ public:
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
-private:
+  private:
     int saved_ = -1;
 };
 

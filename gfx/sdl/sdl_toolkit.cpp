@@ -13,9 +13,9 @@
 #include <SDL.h>
 
 #include <climits>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,14 +26,10 @@ namespace {
 
 int buttonBit(Uint8 sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT:
-        return 1;
-    case SDL_BUTTON_RIGHT:
-        return 2;
-    case SDL_BUTTON_MIDDLE:
-        return 4;
-    default:
-        return 0;
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
     }
 }
 
@@ -187,9 +183,7 @@ class SdlToolkit final : public Toolkit {
             return true;
         }
         switch (ev.type) {
-        case SDL_QUIT:
-            out.kind = EventKind::Close;
-            return true;
+        case SDL_QUIT: out.kind = EventKind::Close; return true;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                 out.kind = EventKind::Close;
@@ -198,8 +192,7 @@ class SdlToolkit final : public Toolkit {
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Refresh();
             return false;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            return translateKey(ev.key, out);
+        case SDL_KEYUP: return translateKey(ev.key, out);
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int bit = buttonBit(ev.button.button);
@@ -220,8 +213,7 @@ class SdlToolkit final : public Toolkit {
             out.buttons = heldButtons(ev.motion.state);
             mapMouse(ev.motion.x, ev.motion.y, out);
             return true;
-        default:
-            return false;
+        default: return false;
         }
     }
 

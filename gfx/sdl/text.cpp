@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <vector>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace varo {
 
@@ -174,7 +174,8 @@ TextBitmap squeezeColumns(const TextBitmap& src, double factor) {
         const double hi = lo + span;
         const int j1 = std::min(src.w, static_cast<int>(std::ceil(hi)));
         for (int j = static_cast<int>(lo); j < j1; ++j)
-            taps.push_back({j, static_cast<float>((std::min(hi, j + 1.0) - std::max(lo, 1.0 * j)) / span)});
+            taps.push_back(
+                {j, static_cast<float>((std::min(hi, j + 1.0) - std::max(lo, 1.0 * j)) / span)});
     }
     firstTap[out.w] = static_cast<int>(taps.size());
     for (int y = 0; y < src.h; ++y) {
@@ -182,7 +183,8 @@ TextBitmap squeezeColumns(const TextBitmap& src, double factor) {
         std::uint8_t* dst = out.alpha.data() + static_cast<std::size_t>(y) * out.w;
         for (int i = 0; i < out.w; ++i) {
             float sum = 0;
-            for (int t = firstTap[i]; t < firstTap[i + 1]; ++t) sum += row[taps[t].column] * taps[t].weight;
+            for (int t = firstTap[i]; t < firstTap[i + 1]; ++t)
+                sum += row[taps[t].column] * taps[t].weight;
             dst[i] = static_cast<std::uint8_t>(std::min(255.0f, sum + 0.5f));
         }
     }

@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Values vary with the input so that their lengths and signs differ between runs.
     std::uint32_t hash = 2166136261u;
-    for (char c : bytes)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     const int wei = static_cast<int>(hash % 1000) - 500;
     const auto hiscore = static_cast<std::int32_t>(hash);
     const std::string sound = hash & 1 ? "True" : "False";

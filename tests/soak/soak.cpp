@@ -64,9 +64,9 @@ TextBitmap fakeText(const FontSpec& font, std::string_view utf8) {
 }
 
 struct Counts {
-    long frames = 0;       // pictures presented
-    long playFrames = 0;   // of those, frames of play
-    long games = 0;        // times play began
+    long frames = 0;     // pictures presented
+    long playFrames = 0; // of those, frames of play
+    long games = 0;      // times play began
     long gameOvers = 0;
     long menuToggles = 0;
     long titleReturns = 0; // F2 pressed during play
@@ -75,7 +75,7 @@ struct Counts {
 // The player: random keys between frames, menu toggles run inside the pump as a click would run
 // them, quiet stretches in which the ship sits still and gets hit, and F2 after a game over.
 class SoakToolkit : public HeadlessToolkit {
-public:
+  public:
     SoakToolkit(std::uint32_t seed) : HeadlessToolkit(fakeText), rng_(seed) {}
 
     Game* game = nullptr;
@@ -120,7 +120,7 @@ public:
         play();
     }
 
-private:
+  private:
     std::mt19937 rng_;
     int lastMode_ = -1;
     int overPolls_ = 0;
@@ -171,7 +171,8 @@ private:
 
 int main(int argc, char** argv) {
     long frames = argc > 1 ? std::atol(argv[1]) : 1000000;
-    auto seed = static_cast<std::uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20240611);
+    auto seed =
+        static_cast<std::uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20240611);
     if (frames <= SoakToolkit::kWarmupFrames) {
         std::fprintf(stderr, "soak: need more than %d frames\n", SoakToolkit::kWarmupFrames);
         return 2;
@@ -192,7 +193,8 @@ int main(int argc, char** argv) {
         game->SettingsPath = (dir / "VARO.INI").string();
         tk.game = game.get();
         StartUp(*game);
-        game->ReplaySeed = 1; // the enemies replay the same course: the run depends on the seed only
+        game->ReplaySeed =
+            1; // the enemies replay the same course: the run depends on the seed only
         game->rng.Rnd(-1);
         game->WaitMs = 0;
         bool stopped = false;

@@ -61,7 +61,8 @@ static int ParseNumber(const std::string& word, int base, const fs::path& file, 
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used != word.size() || word.empty()) throw SourceError(file, line, "bad number '" + word + "'");
+    if (used != word.size() || word.empty())
+        throw SourceError(file, line, "bad number '" + word + "'");
     return value;
 }
 
@@ -80,31 +81,37 @@ Palette LoadPalette(const fs::path& file) {
         if (words.size() < 3 || words[0].size() != 1 || words[1].size() != 6)
             throw SourceError(file, number, "expected: <char> <rrggbb> <name>");
         char c = words[0][0];
-        if (palette.index.count(c)) throw SourceError(file, number, std::string("'") + c + "' defined twice");
+        if (palette.index.count(c))
+            throw SourceError(file, number, std::string("'") + c + "' defined twice");
         int rgb = ParseNumber(words[1], 16, file, number);
         // Pure black means "transparent" in a sprite and white is the mask's; art needs neither.
         if (rgb == 0 || rgb == 0xffffff)
             throw SourceError(file, number, "pure black and pure white are reserved");
         if (next >= kWhite) throw SourceError(file, number, "too many colours");
-        palette.colours[next] = {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+        palette.colours[next] = {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8),
+                                 std::uint8_t(rgb)};
         palette.index[c] = std::uint8_t(next++);
     }
     return palette;
 }
 
-Picture GridToPicture(const Block& block, const Palette& palette, int w, int h, const fs::path& file) {
+Picture GridToPicture(const Block& block, const Palette& palette, int w, int h,
+                      const fs::path& file) {
     if (static_cast<int>(block.rows.size()) != h)
         throw SourceError(file, block.line,
-                          "expected " + std::to_string(h) + " rows, got " + std::to_string(block.rows.size()));
+                          "expected " + std::to_string(h) + " rows, got " +
+                              std::to_string(block.rows.size()));
     Picture picture(w, h);
     for (int y = 0; y < h; ++y) {
         const std::string& row = block.rows[y];
         if (static_cast<int>(row.size()) != w)
-            throw SourceError(file, block.line + 1 + y, "expected " + std::to_string(w) + " columns");
+            throw SourceError(file, block.line + 1 + y,
+                              "expected " + std::to_string(w) + " columns");
         for (int x = 0; x < w; ++x) {
             auto it = palette.index.find(row[x]);
             if (it == palette.index.end())
-                throw SourceError(file, block.line + 1 + y, std::string("'") + row[x] + "' is not in the palette");
+                throw SourceError(file, block.line + 1 + y,
+                                  std::string("'") + row[x] + "' is not in the palette");
             picture.at(x, y) = it->second;
         }
     }
@@ -145,7 +152,8 @@ std::vector<SpriteArt> LoadSprites(const fs::path& assets, const Palette& palett
 
 Picture MaskOf(const Picture& image) {
     Picture mask(image.w, image.h);
-    for (std::size_t i = 0; i < image.px.size(); ++i) mask.px[i] = image.px[i] == kBlack ? kWhite : kBlack;
+    for (std::size_t i = 0; i < image.px.size(); ++i)
+        mask.px[i] = image.px[i] == kBlack ? kWhite : kBlack;
     return mask;
 }
 
@@ -179,7 +187,8 @@ std::map<int, Picture> LoadTiles(const fs::path& file, const Palette& palette) {
         if (block.header.size() < 2 || block.header[0] != "tile")
             throw SourceError(file, block.line, "expected: tile <hex code> [name]");
         int code = ParseNumber(block.header[1], 16, file, block.line);
-        if ((code & 15) >= kTileSheetSize / kTileSize || (code >> 4) >= kTileSheetSize / kTileSize || code > 0xff)
+        if ((code & 15) >= kTileSheetSize / kTileSize ||
+            (code >> 4) >= kTileSheetSize / kTileSize || code > 0xff)
             throw SourceError(file, block.line, "tile code outside the sheet");
         if (tiles.count(code)) throw SourceError(file, block.line, "tile defined twice");
         tiles[code] = GridToPicture(block, palette, kTileSize, kTileSize, file);
@@ -189,7 +198,8 @@ std::map<int, Picture> LoadTiles(const fs::path& file, const Palette& palette) {
 
 Picture ComposeTileSheet(const std::map<int, Picture>& tiles) {
     Picture sheet(kTileSheetSize, kTileSheetSize);
-    for (const auto& [code, tile] : tiles) sheet.Blit(tile, kTileSize * (code & 15), kTileSize * (code >> 4));
+    for (const auto& [code, tile] : tiles)
+        sheet.Blit(tile, kTileSize * (code & 15), kTileSize * (code >> 4));
     return sheet;
 }
 
@@ -203,10 +213,13 @@ Bytes LoadCourse(const fs::path& file, const std::map<int, Picture>& tiles) {
                 int line = block.line + 1 + int(i);
                 auto words = Words(block.rows[i]);
                 // "<char> <hex code> <meaning>"
-                if (words.size() < 2 || words[0].size() != 1) throw SourceError(file, line, "expected: <char> <code>");
+                if (words.size() < 2 || words[0].size() != 1)
+                    throw SourceError(file, line, "expected: <char> <code>");
                 int code = ParseNumber(words[1], 16, file, line);
-                if (!tiles.count(code)) throw SourceError(file, line, "no tile for code " + words[1]);
-                if (!legend.emplace(words[0][0], code).second) throw SourceError(file, line, "char used twice");
+                if (!tiles.count(code))
+                    throw SourceError(file, line, "no tile for code " + words[1]);
+                if (!legend.emplace(words[0][0], code).second)
+                    throw SourceError(file, line, "char used twice");
             }
         } else if (block.header.size() == 1 && block.header[0] == "course") {
             grid = &block;
@@ -216,20 +229,22 @@ Bytes LoadCourse(const fs::path& file, const std::map<int, Picture>& tiles) {
     }
     if (!grid) throw SourceError(file, 0, "no course");
     if (grid->rows.size() != kCourseRows)
-        throw SourceError(file, grid->line, "the course needs " + std::to_string(kCourseRows) + " rows");
-    Bytes map(kMapBytes, 0x01);  // rows after the course hold open sea
+        throw SourceError(file, grid->line,
+                          "the course needs " + std::to_string(kCourseRows) + " rows");
+    Bytes map(kMapBytes, 0x01); // rows after the course hold open sea
     for (int i = 0; i < kCourseRows; ++i) {
         const std::string& text = grid->rows[i];
         int line = grid->line + 1 + i;
-        int row = kCourseRows - 1 - i;  // written as seen on screen: the top line comes last
+        int row = kCourseRows - 1 - i; // written as seen on screen: the top line comes last
         if (text.size() != 16) throw SourceError(file, line, "a course row has 16 tiles");
         for (int c = 0; c < 16; ++c) {
             auto it = legend.find(text[c]);
-            if (it == legend.end()) throw SourceError(file, line, std::string("'") + text[c] + "' not in the legend");
+            if (it == legend.end())
+                throw SourceError(file, line, std::string("'") + text[c] + "' not in the legend");
             map[16 * row + c] = std::uint8_t(it->second);
         }
     }
     return map;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

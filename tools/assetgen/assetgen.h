@@ -25,7 +25,7 @@ constexpr std::uint8_t kWhite = 255;
 
 struct Palette {
     std::array<Rgb, 256> colours{};
-    std::map<char, std::uint8_t> index;  // art character -> palette index
+    std::map<char, std::uint8_t> index; // art character -> palette index
 };
 
 // An 8-bit indexed picture.
@@ -56,11 +56,12 @@ std::vector<Block> ReadBlocks(const fs::path& file);
 std::string ReadText(const fs::path& file);
 
 Palette LoadPalette(const fs::path& file);
-Picture GridToPicture(const Block& block, const Palette& palette, int w, int h, const fs::path& file);
+Picture GridToPicture(const Block& block, const Palette& palette, int w, int h,
+                      const fs::path& file);
 
 // Where each sprite's frames and masks lie on the sprite sheet; frame f is stepX * f further right.
 struct SpriteRegion {
-    const char* name;  // also the art file, art/sprites/<name>.txt
+    const char* name; // also the art file, art/sprites/<name>.txt
     int imageX, imageY, maskX, maskY, w, h, frames, stepX;
 };
 extern const std::array<SpriteRegion, 7> kSpriteRegions;
@@ -103,4 +104,4 @@ void WriteFile(const fs::path& file, const std::string& text);
 
 void WritePreviews(const fs::path& assets, const fs::path& out);
 
-}  // namespace assetgen
+} // namespace assetgen

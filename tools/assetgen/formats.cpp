@@ -28,14 +28,14 @@ Bytes EncodeBmp(const Picture& picture, const Palette& palette) {
     Put32(b, offset + imageSize);
     Put32(b, 0);
     Put32(b, offset);
-    Put32(b, 40);  // BITMAPINFOHEADER
+    Put32(b, 40); // BITMAPINFOHEADER
     Put32(b, picture.w);
-    Put32(b, picture.h);  // positive: rows stored bottom-up
+    Put32(b, picture.h); // positive: rows stored bottom-up
     Put16(b, 1);
     Put16(b, 8);
-    Put32(b, 0);  // BI_RGB
+    Put32(b, 0); // BI_RGB
     Put32(b, imageSize);
-    Put32(b, 2835);  // 72 dpi
+    Put32(b, 2835); // 72 dpi
     Put32(b, 2835);
     Put32(b, 256);
     Put32(b, 0);
@@ -127,15 +127,18 @@ std::string EmbedSource(const std::vector<Embedded>& resources) {
         }
         out << "\n};\n\n";
     }
-    out << "struct Entry {\n    std::string_view type;\n    int id;\n    std::span<const std::uint8_t> bytes;\n};\n\n"
+    out << "struct Entry {\n    std::string_view type;\n    int id;\n    std::span<const "
+           "std::uint8_t> bytes;\n};\n\n"
            "constexpr Entry kEntries[] = {\n";
     for (const Embedded& r : resources)
         out << "    {\"" << r.type << "\", " << r.id << ", " << r.symbol << "},\n";
     out << "};\n\n"
-           "// Resource type names compare without regard to case, as on the system the game came from.\n"
+           "// Resource type names compare without regard to case, as on the system the game came "
+           "from.\n"
            "bool SameType(std::string_view a, std::string_view b) {\n"
            "    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {\n"
-           "        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));\n"
+           "        return std::toupper(static_cast<unsigned char>(x)) == "
+           "std::toupper(static_cast<unsigned char>(y));\n"
            "    });\n}\n\n"
            "}  // namespace\n\n"
            "std::span<const std::uint8_t> FindResource(std::string_view type, int id) {\n"
@@ -152,6 +155,8 @@ void WriteFile(const fs::path& file, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-void WriteFile(const fs::path& file, const std::string& text) { WriteFile(file, Bytes(text.begin(), text.end())); }
+void WriteFile(const fs::path& file, const std::string& text) {
+    WriteFile(file, Bytes(text.begin(), text.end()));
+}
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -7,7 +7,8 @@ namespace {
 struct Canvas {
     int w, h;
     std::vector<Rgb> px;
-    Canvas(int width, int height, Rgb fill = {}) : w(width), h(height), px(std::size_t(width) * height, fill) {}
+    Canvas(int width, int height, Rgb fill = {})
+        : w(width), h(height), px(std::size_t(width) * height, fill) {}
     Rgb& at(int x, int y) { return px[std::size_t(y) * w + x]; }
 };
 
@@ -27,7 +28,8 @@ Canvas Enlarge(const Canvas& c, int k) {
 void Save(const fs::path& file, const Canvas& c) { WriteFile(file, EncodePng(c.w, c.h, c.px)); }
 
 // Course rows stacked as they scroll: the first row given ends up at the bottom.
-Canvas Strip(const Bytes& map, const std::vector<int>& rows, const Picture& tiles, const Palette& palette) {
+Canvas Strip(const Bytes& map, const std::vector<int>& rows, const Picture& tiles,
+             const Palette& palette) {
     Canvas c(256, 16 * int(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         int top = c.h - 16 * int(i + 1);
@@ -35,7 +37,8 @@ Canvas Strip(const Bytes& map, const std::vector<int>& rows, const Picture& tile
             int code = map[16 * rows[i] + col];
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 16; ++x)
-                    c.at(16 * col + x, top + y) = palette.colours[tiles.at(16 * (code & 15) + x, 16 * (code >> 4) + y)];
+                    c.at(16 * col + x, top + y) =
+                        palette.colours[tiles.at(16 * (code & 15) + x, 16 * (code >> 4) + y)];
         }
     }
     return c;
@@ -50,11 +53,12 @@ void Draw(Canvas& c, const Picture& image, int x, int y, const Palette& palette)
             std::uint8_t m = image.at(px, py) == kBlack ? 0xff : 0x00;
             Rgb s = palette.colours[image.at(px, py)];
             Rgb& d = c.at(dx, dy);
-            d = {std::uint8_t((d.r & m) | s.r), std::uint8_t((d.g & m) | s.g), std::uint8_t((d.b & m) | s.b)};
+            d = {std::uint8_t((d.r & m) | s.r), std::uint8_t((d.g & m) | s.g),
+                 std::uint8_t((d.b & m) | s.b)};
         }
 }
 
-}  // namespace
+} // namespace
 
 void WritePreviews(const fs::path& assets, const fs::path& out) {
     const Palette palette = LoadPalette(assets / "art" / "palette.txt");
@@ -91,7 +95,8 @@ void WritePreviews(const fs::path& assets, const fs::path& out) {
     for (int r = 0; r < 20; ++r) view.push_back(r);
     Canvas scene = Strip(map, view, tileSheet, palette);
     const int shipX = 112, shipY = 250;
-    for (int i = 0; i < 3; ++i) Draw(scene, frames("shot")[0], shipX + 14, shipY - 30 - 40 * i, palette);
+    for (int i = 0; i < 3; ++i)
+        Draw(scene, frames("shot")[0], shipX + 14, shipY - 30 - 40 * i, palette);
     for (int i = 0; i < 4; ++i) Draw(scene, frames("orb")[i], 40 + 50 * i, 150 + 20 * i, palette);
     for (int i = 0; i < 3; ++i) Draw(scene, frames("scout")[i], 20 + 80 * i, 30 + 25 * i, palette);
     for (int i = 0; i < 2; ++i) Draw(scene, frames("raider")[i], 60 + 110 * i, 100, palette);
@@ -102,4 +107,4 @@ void WritePreviews(const fs::path& assets, const fs::path& out) {
     Save(out / "scene_2x.png", Enlarge(scene, 2));
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -18,9 +18,9 @@ struct SoundParams {
 
 SoundParams ReadParams(const fs::path& file) {
     static const std::set<std::string> kKeys = {
-        "seed",        "rate",        "samples",    "attack_ms",  "noise_level", "noise_decay",
-        "hold_start",  "hold_end",    "cutoff_start", "cutoff_end", "thump_level", "thump_start",
-        "thump_end",   "thump_decay", "drive",      "peak",       "fade_ms"};
+        "seed",       "rate",        "samples",      "attack_ms",  "noise_level", "noise_decay",
+        "hold_start", "hold_end",    "cutoff_start", "cutoff_end", "thump_level", "thump_start",
+        "thump_end",  "thump_decay", "drive",        "peak",       "fade_ms"};
     SoundParams p{{}, file};
     std::istringstream in(ReadText(file));
     int number = 0;
@@ -30,7 +30,8 @@ SoundParams ReadParams(const fs::path& file) {
         std::string key;
         double value = 0;
         if (!(words >> key)) continue;
-        if (!(words >> value) || !kKeys.count(key)) throw SourceError(file, number, "expected: <known key> <number>");
+        if (!(words >> value) || !kKeys.count(key))
+            throw SourceError(file, number, "expected: <known key> <number>");
         p.values[key] = value;
     }
     for (const std::string& key : kKeys)
@@ -49,13 +50,14 @@ struct Noise {
     }
 };
 
-}  // namespace
+} // namespace
 
 Bytes SynthesiseSound(const fs::path& file) {
     const SoundParams p = ReadParams(file);
     const double rate = p["rate"];
     const int count = int(p["samples"]);
-    if (rate != 11025 || count != 8592) throw SourceError(file, 0, "the game plays 8592 samples at 11025/s");
+    if (rate != 11025 || count != 8592)
+        throw SourceError(file, 0, "the game plays 8592 samples at 11025/s");
     const double pi = std::numbers::pi;
 
     Noise noise{std::uint32_t(p["seed"]) | 1u};
@@ -71,13 +73,17 @@ Bytes SynthesiseSound(const fs::path& file) {
         // Noise held for a growing number of samples turns a hiss into a crumbling rumble.
         if (holdLeft-- <= 0) {
             held = noise.Next();
-            holdLeft = int(std::lround(p["hold_start"] * std::pow(p["hold_end"] / p["hold_start"], progress))) - 1;
+            holdLeft = int(std::lround(p["hold_start"] *
+                                       std::pow(p["hold_end"] / p["hold_start"], progress))) -
+                       1;
         }
-        const double cutoff = p["cutoff_start"] * std::pow(p["cutoff_end"] / p["cutoff_start"], progress);
+        const double cutoff =
+            p["cutoff_start"] * std::pow(p["cutoff_end"] / p["cutoff_start"], progress);
         low += (1 - std::exp(-2 * pi * cutoff / rate)) * (held - low);
         const double crash = p["noise_level"] * std::exp(-p["noise_decay"] * t) * low;
 
-        const double freq = p["thump_start"] * std::pow(p["thump_end"] / p["thump_start"], progress);
+        const double freq =
+            p["thump_start"] * std::pow(p["thump_end"] / p["thump_start"], progress);
         phase += 2 * pi * freq / rate;
         const double thump = p["thump_level"] * std::exp(-p["thump_decay"] * t) * std::sin(phase);
 
@@ -100,19 +106,20 @@ Bytes SynthesiseSound(const fs::path& file) {
     tag("WAVE");
     tag("fmt ");
     put(16, 4);
-    put(1, 2);  // PCM
+    put(1, 2); // PCM
     put(1, 2);
     put(std::uint32_t(rate), 4);
-    put(std::uint32_t(rate), 4);  // bytes per second
-    put(1, 2);                    // block align
+    put(std::uint32_t(rate), 4); // bytes per second
+    put(1, 2);                   // block align
     put(8, 2);
     tag("fact");
     put(4, 4);
     put(count, 4);
     tag("data");
     put(count, 4);
-    for (double s : v) wav.push_back(std::uint8_t(std::clamp<long>(128 + std::lround(127 * gain * s), 1, 255)));
+    for (double s : v)
+        wav.push_back(std::uint8_t(std::clamp<long>(128 + std::lround(127 * gain * s), 1, 255)));
     return wav;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

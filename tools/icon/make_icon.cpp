@@ -27,7 +27,7 @@ struct Rgb {
 
 struct Bitmap {
     int width = 0, height = 0;
-    std::vector<Rgb> pixels;  // top-down rows
+    std::vector<Rgb> pixels; // top-down rows
     Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
@@ -65,18 +65,21 @@ std::string decodeBitmap(const std::vector<std::uint8_t>& b, Bitmap& out) {
     }
 
     const std::size_t stride = (static_cast<std::size_t>(width) * bpp + 31) / 32 * 4;
-    if (dataOffset > b.size() || stride * height > b.size() - dataOffset) return "pixel data is truncated";
+    if (dataOffset > b.size() || stride * height > b.size() - dataOffset)
+        return "pixel data is truncated";
 
     out.width = width;
     out.height = height;
     out.pixels.assign(static_cast<std::size_t>(width) * height, Rgb{});
     for (int y = 0; y < height; ++y) {
-        const std::size_t row = dataOffset + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y);
+        const std::size_t row =
+            dataOffset + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y);
         for (int x = 0; x < width; ++x) {
             Rgb& px = out.pixels[static_cast<std::size_t>(y) * width + x];
             if (bpp <= 8) {
                 const std::size_t bit = static_cast<std::size_t>(x) * bpp;
-                const unsigned index = (b[row + bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+                const unsigned index =
+                    (b[row + bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
                 if (index >= palette.size()) return "pixel refers past the palette";
                 px = palette[index];
             } else {
@@ -113,10 +116,12 @@ std::uint32_t adler32(const std::vector<std::uint8_t>& data) {
 }
 
 void putBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void putChunk(std::vector<std::uint8_t>& png, const char type[4], const std::vector<std::uint8_t>& data) {
+void putChunk(std::vector<std::uint8_t>& png, const char type[4],
+              const std::vector<std::uint8_t>& data) {
     putBe32(png, static_cast<std::uint32_t>(data.size()));
     const std::size_t start = png.size();
     png.insert(png.end(), type, type + 4);
@@ -149,12 +154,12 @@ std::vector<std::uint8_t> encodePng(int size, const std::vector<std::uint8_t>& r
     std::vector<std::uint8_t> ihdr;
     putBe32(ihdr, static_cast<std::uint32_t>(size));
     putBe32(ihdr, static_cast<std::uint32_t>(size));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
     putChunk(png, "IHDR", ihdr);
     std::vector<std::uint8_t> raw;
     const std::size_t rowBytes = static_cast<std::size_t>(size) * 4;
     for (int y = 0; y < size; ++y) {
-        raw.push_back(0);  // filter: none
+        raw.push_back(0); // filter: none
         raw.insert(raw.end(), rgba.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
                    rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
     }
@@ -172,13 +177,14 @@ std::vector<std::uint8_t> shipIcon(const Bitmap& sheet, int size) {
             const Rgb mask = sheet.at(kShipX + sx, kMaskY + sy);
             const bool transparent = mask.r + mask.g + mask.b >= 3 * 128;
             const Rgb c = transparent ? Rgb{} : sheet.at(kShipX + sx, kShipY + sy);
-            rgba.insert(rgba.end(), {c.r, c.g, c.b, static_cast<std::uint8_t>(transparent ? 0 : 255)});
+            rgba.insert(rgba.end(),
+                        {c.r, c.g, c.b, static_cast<std::uint8_t>(transparent ? 0 : 255)});
         }
     }
     return rgba;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -220,7 +226,8 @@ int main(int argc, char** argv) {
         const std::filesystem::path partial = outDir / ("varo-" + arg + ".png.part");
         {
             std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            out.write(reinterpret_cast<const char*>(png.data()),
+                      static_cast<std::streamsize>(png.size()));
             if (!out) {
                 std::fprintf(stderr, "make_icon: cannot write %s\n", partial.c_str());
                 return 1;
@@ -228,7 +235,8 @@ int main(int argc, char** argv) {
         }
         std::filesystem::rename(partial, target, ec);
         if (ec) {
-            std::fprintf(stderr, "make_icon: cannot write %s: %s\n", target.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "make_icon: cannot write %s: %s\n", target.c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }
