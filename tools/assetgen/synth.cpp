@@ -96,7 +96,10 @@ Bytes SynthesiseSound(const fs::path& file) {
     for (double s : v) top = std::max(top, std::abs(s));
     const double gain = top > 0 ? p["peak"] / top : 0;
 
+    // RIFF, fmt, fact and data headers, then one byte a sample. Reserving it all up front also
+    // keeps GCC 12 from warning about the first insert into an empty vector.
     Bytes wav;
+    wav.reserve(12 + (8 + 16) + (8 + 4) + 8 + std::size_t(count));
     auto put = [&wav](std::uint32_t x, int bytes) {
         for (int i = 0; i < bytes; ++i) wav.push_back(std::uint8_t(x >> (8 * i)));
     };
