@@ -1,6 +1,6 @@
 #pragma once
 // The asset generator: turns the text sources under assets/ into the four resource files the
-// game embeds, the C++ source that embeds them, and preview pictures.
+// game embeds, the C++ source that embeds them, preview pictures and the desktop icons.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
 };
+static_assert(sizeof(Rgb) == 3, "a row of Rgb is handed to the PNG writer as bytes");
 
 // Palette index 0 is the transparent pure black of sprite images and the opaque black of masks;
 // the last index is the pure white of masks. Art colours sit in between.
@@ -89,6 +90,7 @@ Bytes LoadCourse(const fs::path& file, const std::map<int, Picture>& tiles);
 Bytes SynthesiseSound(const fs::path& file);
 
 Bytes EncodeBmp(const Picture& picture, const Palette& palette);
+// An RGB picture as PNG.
 Bytes EncodePng(int w, int h, const std::vector<Rgb>& pixels);
 
 struct Embedded {
@@ -103,5 +105,7 @@ void WriteFile(const fs::path& file, const Bytes& bytes);
 void WriteFile(const fs::path& file, const std::string& text);
 
 void WritePreviews(const fs::path& assets, const fs::path& out);
+// out/varo-<size>.png for each size.
+void WriteIcons(const fs::path& assets, const fs::path& out, const std::vector<int>& sizes);
 
 } // namespace assetgen

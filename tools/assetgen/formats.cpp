@@ -1,8 +1,8 @@
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "assetgen.h"
+#include "tools/png/png.h"
 
 namespace assetgen {
 
@@ -13,9 +13,6 @@ static void Put16(Bytes& b, unsigned v) {
 static void Put32(Bytes& b, std::uint32_t v) {
     Put16(b, v & 0xffff);
     Put16(b, v >> 16);
-}
-static void PutBE32(Bytes& b, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
 }
 
 Bytes EncodeBmp(const Picture& picture, const Palette& palette) {
@@ -52,67 +49,8 @@ Bytes EncodeBmp(const Picture& picture, const Palette& palette) {
     return b;
 }
 
-static std::uint32_t Crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
-    return ~crc;
-}
-
-static void PngChunk(Bytes& png, const char* type, const Bytes& data) {
-    PutBE32(png, std::uint32_t(data.size()));
-    Bytes body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    PutBE32(png, Crc32(body.data(), body.size()));
-}
-
-// RGB, no filtering, zlib stream of stored deflate blocks: large but needs no compressor.
 Bytes EncodePng(int w, int h, const std::vector<Rgb>& pixels) {
-    Bytes raw;
-    raw.reserve(static_cast<std::size_t>(h) * (1 + 3 * w));
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            const Rgb& c = pixels[static_cast<std::size_t>(y) * w + x];
-            raw.insert(raw.end(), {c.r, c.g, c.b});
-        }
-    }
-    Bytes z = {0x78, 0x01};
-    for (std::size_t at = 0; at < raw.size() || at == 0;) {
-        std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        Put16(z, unsigned(n));
-        Put16(z, unsigned(~n & 0xffff));
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-        if (last) break;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBE32(z, (b << 16) | a);
-
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    Bytes ihdr;
-    PutBE32(ihdr, w);
-    PutBE32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    PngChunk(png, "IHDR", ihdr);
-    PngChunk(png, "IDAT", z);
-    PngChunk(png, "IEND", {});
-    return png;
+    return varo::EncodePng(w, h, 3, {&pixels.data()->r, pixels.size() * sizeof(Rgb)});
 }
 
 std::string EmbedSource(const std::vector<Embedded>& resources) {

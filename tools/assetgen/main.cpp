@@ -1,5 +1,7 @@
 // assetgen build   <assets dir> <out dir>   : the four resource files and resources.cpp
 // assetgen preview <assets dir> <out dir>   : PNG pictures of the sheets, course and animations
+// assetgen icons   <assets dir> <out dir> SIZE... : the desktop icons, varo-SIZE.png
+#include <charconv>
 #include <iostream>
 
 #include "assetgen.h"
@@ -26,17 +28,34 @@ static void Build(const fs::path& assets, const fs::path& out) {
                                                }));
 }
 
+// Icon sizes as the desktop's icon themes use them.
+static std::vector<int> Sizes(int n, char** args) {
+    std::vector<int> sizes;
+    for (int i = 0; i < n; ++i) {
+        const std::string_view arg = args[i];
+        int size = 0;
+        const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), size);
+        if (ec != std::errc{} || end != arg.data() + arg.size() || size < 16 || size > 1024)
+            throw std::runtime_error("bad icon size '" + std::string(arg) + "'");
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: assetgen build|preview <assets dir> <out dir>\n";
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc < 4 || (argc != 4 && mode != "icons")) {
+        std::cerr << "usage: assetgen build|preview <assets dir> <out dir>\n"
+                     "       assetgen icons <assets dir> <out dir> SIZE...\n";
         return 2;
     }
-    const std::string mode = argv[1];
     try {
         if (mode == "build")
             Build(argv[2], argv[3]);
         else if (mode == "preview")
             WritePreviews(argv[2], argv[3]);
+        else if (mode == "icons")
+            WriteIcons(argv[2], argv[3], Sizes(argc - 4, argv + 4));
         else
             throw std::runtime_error("unknown mode " + mode);
     } catch (const std::exception& e) {
