@@ -26,15 +26,21 @@ inline TextBitmap BlockText(const FontSpec&, std::string_view utf8) {
     return t;
 }
 
-struct Harness {
-    HeadlessToolkit tk;
+// Each harness gets a folder of its own, whichever toolkit it runs.
+inline int NextHarnessNumber() {
+    static int n = 0;
+    return n++;
+}
+
+// Tk is the headless toolkit or a test's own kind of it.
+template <class Tk> struct HarnessOf {
+    Tk tk;
     std::unique_ptr<Game> game;
     std::filesystem::path dir;
 
-    explicit Harness(HeadlessToolkit::TextFn text = {}) : tk(std::move(text)) {
-        static int counter = 0;
-        dir = std::filesystem::temp_directory_path() /
-              ("varo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    explicit HarnessOf(HeadlessToolkit::TextFn text = {}) : tk(std::move(text)) {
+        dir = std::filesystem::temp_directory_path() / ("varo-test-" + std::to_string(::getpid()) +
+                                                        "-" + std::to_string(NextHarnessNumber()));
         std::filesystem::create_directories(dir);
         tk.exeDir = dir.string() + "/";
         game = std::make_unique<Game>(tk);
@@ -44,11 +50,12 @@ struct Harness {
         game->ReplaySeed = 1;
         game->rng.Rnd(-1);
     }
-    ~Harness() {
+    ~HarnessOf() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
     Game& g() { return *game; }
 };
+using Harness = HarnessOf<HeadlessToolkit>;
 
 } // namespace varo::test
