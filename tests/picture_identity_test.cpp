@@ -225,7 +225,10 @@ std::string Hex(std::uint64_t v) {
 
 std::map<std::string, std::string> Entries(const Recording& r) {
     std::string checks;
-    for (std::uint64_t c : r.checkpoints) checks += (checks.empty() ? "" : " ") + Hex(c);
+    for (std::uint64_t c : r.checkpoints) {
+        if (!checks.empty()) checks += ' ';
+        checks += Hex(c);
+    }
     return {{"presents", std::to_string(r.presents)}, {"hash", Hex(r.last)}, {"every250", checks}};
 }
 
