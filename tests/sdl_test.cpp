@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,18 +74,156 @@ TEST(SdlScale, LetterboxAndMouseMapping) {
     }
 }
 
-TEST(SdlKeys, VirtualCodesByLabel) {
+// A US keyboard as SDL describes it, to derive the other layouts from.
+Keymap usKeymap() {
+    Keymap m{};
+    for (int i = 0; i < 26; ++i) m[SDL_SCANCODE_A + i] = 'a' + i;
+    for (int i = 0; i < 9; ++i) m[SDL_SCANCODE_1 + i] = '1' + i;
+    m[SDL_SCANCODE_0] = '0';
+    for (int i = 0; i < 12; ++i) m[SDL_SCANCODE_F1 + i] = SDLK_F1 + i;
+    const std::pair<SDL_Scancode, SDL_Keycode> named[] = {
+        {SDL_SCANCODE_RETURN, SDLK_RETURN},
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
+        {SDL_SCANCODE_SPACE, SDLK_SPACE},
+        {SDL_SCANCODE_LEFT, SDLK_LEFT},
+        {SDL_SCANCODE_UP, SDLK_UP},
+        {SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+        {SDL_SCANCODE_DOWN, SDLK_DOWN},
+        {SDL_SCANCODE_LALT, SDLK_LALT},
+        {SDL_SCANCODE_RALT, SDLK_RALT},
+        {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT},
+        {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT},
+        {SDL_SCANCODE_LCTRL, SDLK_LCTRL},
+        {SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK},
+        {SDL_SCANCODE_SEMICOLON, ';'},
+        {SDL_SCANCODE_COMMA, ','},
+        {SDL_SCANCODE_PERIOD, '.'},
+        {SDL_SCANCODE_SLASH, '/'},
+    };
+    for (auto [sc, key] : named) m[sc] = key;
+    return m;
+}
+
+struct Layout {
+    const char* name;
+    Keymap keymap;
+};
+
+// US, two where the letters sit elsewhere (one of them on punctuation positions), and one
+// with no Latin letter at all.
+std::vector<Layout> layouts() {
+    Keymap us = usKeymap();
+    Keymap de = us; // QWERTZ
+    std::swap(de[SDL_SCANCODE_Y], de[SDL_SCANCODE_Z]);
+    Keymap fr = us; // AZERTY: M moves to the US semicolon, which leaves the M position a comma
+    std::swap(fr[SDL_SCANCODE_A], fr[SDL_SCANCODE_Q]);
+    std::swap(fr[SDL_SCANCODE_W], fr[SDL_SCANCODE_Z]);
+    fr[SDL_SCANCODE_SEMICOLON] = 'm';
+    fr[SDL_SCANCODE_M] = ',';
+    Keymap dvorak = us;
+    const char* dvorakLetters = "axje.uidchtnmbrl'poygk,qf;"; // at the US A..Z positions
+    for (int i = 0; i < 26; ++i) dvorak[SDL_SCANCODE_A + i] = dvorakLetters[i];
+    dvorak[SDL_SCANCODE_SEMICOLON] = 's';
+    dvorak[SDL_SCANCODE_COMMA] = 'w';
+    dvorak[SDL_SCANCODE_PERIOD] = 'v';
+    dvorak[SDL_SCANCODE_SLASH] = 'z';
+    Keymap ru = us; // ЙЦУКЕН
+    const char* cyrillic = "фисвуапршолдьтщзйкыегмцчня";
+    for (int i = 0; i < 26; ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(cyrillic) + 2 * i;
+        ru[SDL_SCANCODE_A + i] = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    }
+    ru[SDL_SCANCODE_PERIOD] = 0x44E; // ю
+    return {{"us", us}, {"de", de}, {"fr", fr}, {"dvorak", dvorak}, {"ru", ru}};
+}
+
+TEST(SdlKeys, LettersByLabelOrElseByPosition) {
+    struct Case {
+        const char* layout;
+        int vk;
+        SDL_Scancode key; // the physical key that means it
+    } cases[] = {
+        {"us", 'Z', SDL_SCANCODE_Z},
+        {"us", 'F', SDL_SCANCODE_F},
+        {"de", 'Z', SDL_SCANCODE_Y},
+        {"de", 'Y', SDL_SCANCODE_Z},
+        {"de", 'S', SDL_SCANCODE_S},
+        {"fr", 'Z', SDL_SCANCODE_W},
+        {"fr", 'W', SDL_SCANCODE_Z},
+        {"fr", 'M', SDL_SCANCODE_SEMICOLON},
+        {"fr", 'E', SDL_SCANCODE_E},
+        {"dvorak", 'Z', SDL_SCANCODE_SLASH},
+        {"dvorak", 'F', SDL_SCANCODE_Y},
+        {"dvorak", 'O', SDL_SCANCODE_S},
+        {"dvorak", 'N', SDL_SCANCODE_L},
+        {"dvorak", 'E', SDL_SCANCODE_D},
+        {"dvorak", 'S', SDL_SCANCODE_SEMICOLON},
+        {"ru", 'Z', SDL_SCANCODE_Z},
+        {"ru", 'F', SDL_SCANCODE_F},
+        {"ru", 'O', SDL_SCANCODE_O},
+        {"ru", 'N', SDL_SCANCODE_N},
+        {"ru", 'E', SDL_SCANCODE_E},
+        {"ru", 'S', SDL_SCANCODE_S},
+    };
+    std::vector<Layout> all = layouts();
+    auto keymapOf = [&](std::string_view name) -> const Keymap& {
+        for (const Layout& l : all)
+            if (name == l.name) return l.keymap;
+        throw std::logic_error("no such layout");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + static_cast<char>(c.vk));
+        const Keymap& m = keymapOf(c.layout);
+        // The key event and the timer's key-state reading agree on the key.
+        EXPECT_EQ(VirtualKeyFor(c.key, m[c.key], m), c.vk);
+        auto keys = ScancodesForVirtualKey(c.vk, m);
+        EXPECT_EQ(keys[0], c.key);
+        EXPECT_EQ(keys[1], SDL_SCANCODE_UNKNOWN);
+    }
+
+    // Wherever a layout has a letter, no other key stands for it, so no key means two letters
+    // and no letter two keys.
+    for (const Layout& l : all) {
+        SCOPED_TRACE(l.name);
+        for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+            auto code = static_cast<SDL_Scancode>(sc);
+            int vk = VirtualKeyFor(code, l.keymap[sc], l.keymap);
+            if (vk >= 'A' && vk <= 'Z') {
+                EXPECT_EQ(ScancodesForVirtualKey(vk, l.keymap)[0], code);
+            }
+        }
+    }
+    const Keymap& fr = keymapOf("fr");
+    EXPECT_EQ(VirtualKeyFor(SDL_SCANCODE_M, ',', fr), 0); // M is labelled elsewhere
+    const Keymap& ru = keymapOf("ru");
+    EXPECT_EQ(VirtualKeyFor(SDL_SCANCODE_PERIOD, 0x44E, ru), 0); // no US letter there
+    EXPECT_EQ(VirtualKeyFor(SDL_SCANCODE_UNKNOWN, 0x44F, ru), 0);
+}
+
+TEST(SdlKeys, NamedKeysByLabel) {
+    Keymap us = usKeymap();
     struct Case {
         SDL_Keycode sym;
         int vk;
     } cases[] = {
-        {SDLK_z, 90},     {'Z', 90},         {SDLK_a, 65},      {'A', 65},
-        {SDLK_0, 48},     {SDLK_9, 57},      {SDLK_LEFT, 37},   {SDLK_UP, 38},
-        {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},   {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13},
-        {SDLK_F1, 112},   {SDLK_F2, 113},    {SDLK_F12, 123},   {SDLK_SPACE, 32},
-        {SDLK_LALT, 18},  {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17},  {SDLK_CAPSLOCK, 0},
+        {SDLK_z, 90},      {SDLK_a, 65},       {SDLK_0, 48},     {SDLK_9, 57},
+        {SDLK_LEFT, 37},   {SDLK_UP, 38},      {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},
+        {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13},  {SDLK_F1, 112},   {SDLK_F2, 113},
+        {SDLK_F12, 123},   {SDLK_SPACE, 32},   {SDLK_LALT, 18},  {SDLK_RSHIFT, 16},
+        {SDLK_LCTRL, 17},  {SDLK_CAPSLOCK, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sym), c.vk) << c.sym;
+    for (const Case& c : cases) {
+        SDL_Scancode sc = SDL_SCANCODE_UNKNOWN;
+        for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
+            if (us[i] == c.sym) sc = static_cast<SDL_Scancode>(i);
+        EXPECT_EQ(VirtualKeyFor(sc, c.sym, us), c.vk) << c.sym;
+    }
+    EXPECT_EQ(ScancodesForVirtualKey(37, us)[0], SDL_SCANCODE_LEFT);
+    EXPECT_EQ(ScancodesForVirtualKey(113, us)[0], SDL_SCANCODE_F2);
+    auto alt = ScancodesForVirtualKey(18, us);
+    EXPECT_EQ(alt[0], SDL_SCANCODE_LALT);
+    EXPECT_EQ(alt[1], SDL_SCANCODE_RALT);
+    EXPECT_EQ(ScancodesForVirtualKey(0, us)[0], SDL_SCANCODE_UNKNOWN);
 }
 
 class SdlToolkitTest : public ::testing::Test {
@@ -111,15 +250,12 @@ TEST_F(SdlToolkitTest, WindowStartsHiddenWithCaptionAndShows) {
     EXPECT_STREQ(SDL_GetWindowTitle(window), "V ARO 30 fps ファイル");
 }
 
-TEST_F(SdlToolkitTest, ReverseKeyMappingFindsPhysicalKeys) {
+TEST_F(SdlToolkitTest, ActiveKeymapIsSdlsOwn) {
     open(1);
-    EXPECT_EQ(ScancodesForVirtualKey(90)[0], SDL_SCANCODE_Z);
-    EXPECT_EQ(ScancodesForVirtualKey(37)[0], SDL_SCANCODE_LEFT);
-    EXPECT_EQ(ScancodesForVirtualKey(113)[0], SDL_SCANCODE_F2);
-    auto alt = ScancodesForVirtualKey(18);
-    EXPECT_EQ(alt[0], SDL_SCANCODE_LALT);
-    EXPECT_EQ(alt[1], SDL_SCANCODE_RALT);
-    EXPECT_EQ(ScancodesForVirtualKey(0)[0], SDL_SCANCODE_UNKNOWN);
+    Keymap m = ActiveKeymap();
+    EXPECT_EQ(m[SDL_SCANCODE_Z], SDLK_z);
+    EXPECT_EQ(ScancodesForVirtualKey(90, m)[0], SDL_SCANCODE_Z);
+    EXPECT_EQ(ScancodesForVirtualKey(37, m)[0], SDL_SCANCODE_LEFT);
     EXPECT_FALSE(tk->KeyIsDown(90));
 }
 

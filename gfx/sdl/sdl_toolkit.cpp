@@ -73,7 +73,7 @@ class SdlToolkit final : public Toolkit {
     bool KeyIsDown(int key) override {
         int n = 0;
         const Uint8* state = SDL_GetKeyboardState(&n);
-        for (SDL_Scancode sc : ScancodesForVirtualKey(key))
+        for (SDL_Scancode sc : ScancodesForVirtualKey(key, ActiveKeymap()))
             if (sc != SDL_SCANCODE_UNKNOWN && sc < n && state[sc]) return true;
         return false;
     }
@@ -238,7 +238,7 @@ class SdlToolkit final : public Toolkit {
             swallowedUp_ = SDL_SCANCODE_UNKNOWN;
             return false;
         }
-        int vk = VirtualKeyFromSdl(sym);
+        int vk = VirtualKeyFor(key.keysym.scancode, sym, ActiveKeymap());
         if (vk == 0) return false;
         out.kind = key.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
         out.key = vk;
