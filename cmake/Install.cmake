@@ -31,3 +31,5 @@ foreach(size IN LISTS VARO_ICON_SIZES)
     install(FILES ${VARO_ICON_DIR}/varo-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME varo.png)
 endforeach()
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/screenshot ${CMAKE_BINARY_DIR}/tools/screenshot)
