@@ -8,7 +8,7 @@ bool FrameGate(Game& g) {
     // Unsigned subtraction keeps the test right across the 49-day wrap of the clock.
     std::uint32_t elapsed = g.tk->TimeGetTime() - g.LastFrameTime;
     if (static_cast<std::int64_t>(elapsed) < g.WaitMs) {
-        g.FrameNotDue = true;
+        g.pump.FrameNotDue = true;
         return false;
     }
     g.LastFrameTime = g.tk->TimeGetTime();

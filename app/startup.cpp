@@ -3,7 +3,7 @@
 #include "assets/resources.h"
 #include "game/play.h"
 #include "game/screens.h"
-#include "gfx/background.h"
+#include "game/scroll.h"
 #include "gfx/bitmap.h"
 #include "input/joystick.h"
 #include "shell/drag.h"

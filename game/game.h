@@ -4,6 +4,7 @@
 
 #include "game/random.h"
 #include "gfx/form.h"
+#include "gfx/pump.h"
 #include "gfx/toolkit.h"
 
 #include <array>
@@ -69,10 +70,9 @@ struct Game {
     std::int32_t JoyCenterX = 0, JoyCenterY = 0;
 
     // Toolkit bookkeeping, not game state.
-    std::uint32_t TimerLast = 0; // last Timer1 tick
-    bool FrameNotDue = false;    // the last FrameGate said no: the next pump may wait
-    std::string SettingsPath;    // VARO.INI
-    bool JoyLost = false;        // the stick in use was unplugged
+    PumpState pump;
+    std::string SettingsPath; // VARO.INI
+    bool JoyLost = false;     // the stick in use was unplugged
 };
 
 } // namespace varo

@@ -3,14 +3,13 @@
 #include "game/score_text.h"
 #include "game/screens.h"
 #include "gfx/sprites.h"
-#include "shell/commands.h"
 
 #include <string>
 
 namespace varo {
 
 void PlayHitSound(Game& g) {
-    if (MenuChecked(g, "mnuOpSe")) g.tk->PlaySound(g.SoundBytes);
+    if (MenuChecked(g.form, MenuId::mnuOpSe)) g.tk->PlaySound(g.SoundBytes);
 }
 
 void CheckHits(Game& g) {

@@ -1,16 +1,15 @@
 #include "game/play.h"
 
 #include "app/clock.h"
+#include "app/events.h"
 #include "game/enemies.h"
 #include "game/hits.h"
 #include "game/score_text.h"
+#include "game/scroll.h"
 #include "game/ship.h"
 #include "game/shots.h"
 #include "game/tables.h"
-#include "gfx/background.h"
-#include "gfx/pump.h"
 #include "input/joystick.h"
-#include "shell/commands.h"
 
 #include <string>
 
@@ -74,7 +73,7 @@ void PlayGame(Game& g) {
     for (;;) {
         if (g.GameMode != 1) return;
         DoEvents(g);
-        if (MenuChecked(g, "mnuUseJoy")) PollJoystick(g);
+        if (MenuChecked(g.form, MenuId::mnuUseJoy)) PollJoystick(g);
         if (!FrameGate(g)) continue;
         PlayFrame(g);
     }

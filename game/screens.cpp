@@ -1,11 +1,10 @@
 #include "game/screens.h"
 
 #include "app/clock.h"
-#include "gfx/background.h"
-#include "gfx/pump.h"
+#include "app/events.h"
+#include "game/scroll.h"
 #include "gfx/sprites.h"
 #include "input/joystick.h"
-#include "shell/commands.h"
 
 namespace varo {
 
@@ -24,7 +23,7 @@ void TitleScreen(Game& g) {
     std::int16_t b = 0;
     for (;;) {
         DoEvents(g);
-        if (MenuChecked(g, "mnuUseJoy")) PollJoystick(g);
+        if (MenuChecked(g.form, MenuId::mnuUseJoy)) PollJoystick(g);
         if (g.FireHeld) g.GameMode = 1;
         if (g.GameMode != 0) return;
         if (!FrameGate(g)) continue;

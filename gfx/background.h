@@ -1,17 +1,21 @@
 #pragma once
 
-#include "game/game.h"
+// The scrolling landscape's drawing: a ring of tile rows and the playfield's view into it.
+
+#include "gfx/image.h"
 
 #include <cstdint>
 #include <span>
 
 namespace varo {
 
-// Fills MapCells from the map resource: 16 tile codes a row; missing bytes read as 0x01.
-void DecodeMap(Game& g, std::span<const std::uint8_t> map);
-// Resets the ring of 21 rows in MapSc for a new screen and makes the first scroll step.
-void FillBackground(Game& g);
-// One background step: the view into Display, a new row every 16 steps, the damage flash.
-void ScrollMap(Game& g);
+// Lines in the ring: 21 tile rows of 16, one more than the playfield shows.
+constexpr int kRingLines = 336;
+
+// Draws one row of 16 tile codes (high nibble the sheet's row, low nibble its column) into the
+// ring at that line.
+void DrawMapRow(Image& ring, int line, std::span<const std::uint8_t, 16> codes, const Image& tiles);
+// Copies the 320 lines of the ring from scrollY on into the playfield, wrapping past its end.
+void ShowRing(Image& display, const Image& ring, int scrollY);
 
 } // namespace varo

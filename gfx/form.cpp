@@ -12,28 +12,29 @@ namespace {
 // The panel labels use a narrow stroke face with the OEM character set.
 const FontSpec kPanelFont{"Modern", 18, true, false};
 
-MenuItem item(const char* name, const char* caption, const char* shortcut = "") {
+MenuItem item(MenuId id, const char* caption) {
     MenuItem m;
-    m.name = name;
+    m.id = id;
     m.caption = caption;
-    m.shortcut = shortcut;
     return m;
 }
 
 Menu fileMenu() {
-    return {"mnuFile",
+    MenuItem opening = item(MenuId::mnuNew, "オープニング(&N)");
+    opening.shortcut = "F2";
+    opening.shortcutKey = vk::F2;
+    return {MenuId::mnuFile,
             "ファイル(&F)",
-            {item("mnuNew", "オープニング(&N)", "F2"), item("mnuSen1", "-"),
-             item("mnuEnd", "終了(&E)")}};
+            {opening, item(MenuId::mnuSen1, "-"), item(MenuId::mnuEnd, "終了(&E)")}};
 }
 
 Menu optionMenu() {
-    MenuItem se = item("mnuOpSe", "効果音(&S)");
+    MenuItem se = item(MenuId::mnuOpSe, "効果音(&S)");
     se.checked = true;
-    return {"mnuOp",
+    return {MenuId::mnuOp,
             "オプション(&O)",
-            {se, item("mnuOpSpeNo", "ノーウェイト"), item("mnuSen2", "-"),
-             item("mnuUseJoy", "ジョイスティック使用")}};
+            {se, item(MenuId::mnuOpSpeNo, "ノーウェイト"), item(MenuId::mnuSen2, "-"),
+             item(MenuId::mnuUseJoy, "ジョイスティック使用")}};
 }
 
 // The panel's numbers change with every hit. They are set side by side from digits rendered
@@ -97,15 +98,15 @@ std::vector<int> menuState(const MenuBar& bar) {
 // One row per control, as the window's design lists them.
 // clang-format off
 Form1::Form1()
-    : Label3{"Label3", "VARO", 0, 0, 176, 64, {"Comic Sans MS", 27.75, true, false}, Rgb(255, 0, 0)},
-      Label2{"Label2", "HISCORE:", 7, 56, 141, 36, kPanelFont, kWhite},
-      LabelHISCORE{"LabelHISCORE", "00000", 14, 84, 141, 36, kPanelFont, kWhite},
-      Label1{"Label1", "SCORE:", 7, 119, 141, 36, kPanelFont, kWhite},
-      LabelSCORE{"LabelSCORE", "00000", 14, 147, 141, 36, kPanelFont, kWhite},
-      Label6{"Label6", "LIFE:", 7, 203, 141, 36, kPanelFont, kWhite},
-      LabelLIFE{"LabelLIFE", "3", 63, 203, 50, 29, kPanelFont, kWhite},
-      Label8{"Label8", "POWER:", 7, 231, 141, 36, kPanelFont, kWhite},
-      LabelPOWER{"LabelPOWER", "10", 70, 231, 141, 36, kPanelFont, kWhite} {
+    : Label3{Control::Label3, "VARO", 0, 0, 176, 64, {"Comic Sans MS", 27.75, true, false}, Rgb(255, 0, 0)},
+      Label2{Control::Label2, "HISCORE:", 7, 56, 141, 36, kPanelFont, kWhite},
+      LabelHISCORE{Control::LabelHISCORE, "00000", 14, 84, 141, 36, kPanelFont, kWhite},
+      Label1{Control::Label1, "SCORE:", 7, 119, 141, 36, kPanelFont, kWhite},
+      LabelSCORE{Control::LabelSCORE, "00000", 14, 147, 141, 36, kPanelFont, kWhite},
+      Label6{Control::Label6, "LIFE:", 7, 203, 141, 36, kPanelFont, kWhite},
+      LabelLIFE{Control::LabelLIFE, "3", 63, 203, 50, 29, kPanelFont, kWhite},
+      Label8{Control::Label8, "POWER:", 7, 231, 141, 36, kPanelFont, kWhite},
+      LabelPOWER{Control::LabelPOWER, "10", 70, 231, 141, 36, kPanelFont, kWhite} {
     // clang-format on
     menu.menus = {fileMenu(), optionMenu()};
 }
@@ -148,19 +149,28 @@ void PresentWindow(Form1& form, Toolkit& tk) {
     tk.Present(w);
 }
 
-std::string ControlAt(const Form1& form, int cx, int cy) {
-    if (cx < 0 || cy < 0 || cx >= kClientWidth || cy >= kClientHeight) return "";
+Control ControlAt(const Form1& form, int cx, int cy) {
+    if (cx < 0 || cy < 0 || cx >= kClientWidth || cy >= kClientHeight) return Control::None;
     if (cx >= kPanelLeft) {
         int px = cx - kPanelLeft;
         auto labels = PanelLabels(form);
         for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
             const Label* l = *it;
-            if (px >= l->x && px < l->x + l->w && cy >= l->y && cy < l->y + l->h) return l->name;
+            if (px >= l->x && px < l->x + l->w && cy >= l->y && cy < l->y + l->h) return l->id;
         }
-        return "Picture1";
+        return Control::Picture1;
     }
-    if (cy < 320) return "Display";
-    return "";
+    if (cy < 320) return Control::Display;
+    return Control::None;
+}
+
+bool MenuChecked(const Form1& form, MenuId item) {
+    const MenuItem* m = FindMenuItem(form.menu, item);
+    return m && m->checked;
+}
+
+void SetMenuChecked(Form1& form, MenuId item, bool checked) {
+    if (MenuItem* m = FindMenuItem(form.menu, item)) m->checked = checked;
 }
 
 void ShowForm(Form1& form, Toolkit& tk) {

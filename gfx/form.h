@@ -14,13 +14,28 @@
 
 namespace varo {
 
+// The controls of the window, by their design names.
+enum class Control {
+    None,
+    Display,
+    Picture1,
+    Label3,
+    Label2,
+    LabelHISCORE,
+    Label1,
+    LabelSCORE,
+    Label6,
+    LabelLIFE,
+    Label8,
+    LabelPOWER,
+};
+
 struct Label {
-    Label(std::string n, std::string c, int x_, int y_, int w_, int h_, FontSpec f,
-          std::uint32_t col)
-        : name(std::move(n)), caption(std::move(c)), x(x_), y(y_), w(w_), h(h_), font(std::move(f)),
+    Label(Control id_, std::string c, int x_, int y_, int w_, int h_, FontSpec f, std::uint32_t col)
+        : id(id_), caption(std::move(c)), x(x_), y(y_), w(w_), h(h_), font(std::move(f)),
           colour(col) {}
 
-    std::string name;
+    Control id;
     std::string caption;
     int x, y, w, h; // relative to Picture1
     FontSpec font;
@@ -76,8 +91,12 @@ void PrintOnDisplay(Form1& form, Toolkit& tk, std::string_view text);
 // Composes the window picture (menu bar, playfield, panel) and hands it to the toolkit.
 void PresentWindow(Form1& form, Toolkit& tk);
 
-// Which control the client-area point lies on: a label's name, "Picture1", "Display" or "".
-std::string ControlAt(const Form1& form, int clientX, int clientY);
+// Which control the client-area point lies on: a label, Picture1, Display or None.
+Control ControlAt(const Form1& form, int clientX, int clientY);
+
+// The check marks of the form's menu.
+bool MenuChecked(const Form1& form, MenuId item);
+void SetMenuChecked(Form1& form, MenuId item, bool checked);
 
 void ShowForm(Form1& form, Toolkit& tk);
 void SetFormCaption(Form1& form, Toolkit& tk, std::string caption);

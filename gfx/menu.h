@@ -8,17 +8,31 @@
 
 namespace varo {
 
+// The menus and items of the window's menu bar, by their design names.
+enum class MenuId {
+    mnuFile,
+    mnuNew,
+    mnuSen1,
+    mnuEnd,
+    mnuOp,
+    mnuOpSe,
+    mnuOpSpeNo,
+    mnuSen2,
+    mnuUseJoy,
+};
+
 struct MenuItem {
-    std::string name;     // "mnuNew"
+    MenuId id = MenuId::mnuNew;
     std::string caption;  // "オープニング(&N)"; "-" for a separator
     std::string shortcut; // shown at the right edge, e.g. "F2"
+    int shortcutKey = 0;  // the virtual key that runs the item from anywhere, 0 for none
     bool checked = false;
     bool enabled = true;
     bool separator() const { return caption == "-"; }
 };
 
 struct Menu {
-    std::string name;    // "mnuFile"
+    MenuId id = MenuId::mnuFile;
     std::string caption; // "ファイル(&F)"
     std::vector<MenuItem> items;
 };
@@ -46,7 +60,10 @@ bool MenuIsActive(const MenuBar& bar);
 // open, its drop-down over the client area below it.
 void DrawMenuBar(const MenuBar& bar, Image& window, Toolkit& tk, TextCache& text);
 
-// The menu item with that name, or nullptr.
-MenuItem* FindMenuItem(MenuBar& bar, std::string_view name);
+// The menu item with that id, or nullptr (a menu title is no item).
+MenuItem* FindMenuItem(MenuBar& bar, MenuId id);
+const MenuItem* FindMenuItem(const MenuBar& bar, MenuId id);
+// The enabled item whose shortcut is that key, or nullptr.
+const MenuItem* FindShortcut(const MenuBar& bar, int key);
 
 } // namespace varo

@@ -60,7 +60,7 @@ std::size_t CodePointLength(std::string_view s, std::size_t at) {
     return n;
 }
 
-// SDL_ttf refuses empty strings, and an empty bitmap is what we want for them anyway.
+// An empty caption (most items have no shortcut) draws nothing and needs no toolkit call.
 const TextBitmap& Render(TextCache& text, Toolkit& tk, std::string_view s) {
     static const TextBitmap empty;
     return s.empty() ? empty : RenderCached(text, tk, kMenuFont, s);
@@ -408,10 +408,21 @@ void DrawMenuBar(const MenuBar& bar, Image& window, Toolkit& tk, TextCache& text
     if (bar.open >= 0) DrawDrop(bar, window, tk, text);
 }
 
-MenuItem* FindMenuItem(MenuBar& bar, std::string_view name) {
+MenuItem* FindMenuItem(MenuBar& bar, MenuId id) {
     for (Menu& m : bar.menus)
         for (MenuItem& it : m.items)
-            if (it.name == name) return &it;
+            if (it.id == id) return &it;
+    return nullptr;
+}
+
+const MenuItem* FindMenuItem(const MenuBar& bar, MenuId id) {
+    return FindMenuItem(const_cast<MenuBar&>(bar), id);
+}
+
+const MenuItem* FindShortcut(const MenuBar& bar, int key) {
+    for (const Menu& m : bar.menus)
+        for (const MenuItem& it : m.items)
+            if (it.shortcutKey == key && key != 0 && it.enabled) return &it;
     return nullptr;
 }
 

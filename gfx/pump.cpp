@@ -1,10 +1,5 @@
 #include "gfx/pump.h"
 
-#include "input/joystick.h"
-#include "input/keyboard.h"
-#include "shell/commands.h"
-#include "shell/drag.h"
-
 #include <algorithm>
 
 namespace varo {
@@ -13,88 +8,93 @@ namespace {
 
 constexpr std::uint32_t kTimerMs = 100;
 
-std::uint32_t msToTimerTick(Game& g, std::uint32_t now) {
-    std::uint32_t since = now - g.TimerLast;
-    return since >= kTimerMs ? 0 : kTimerMs - since;
-}
+struct Pump {
+    PumpState& state;
+    Toolkit& tk;
+    Form1& form;
+    WindowEvents& events;
 
-void runTimer(Game& g) {
-    std::uint32_t now = g.tk->TimeGetTime();
-    std::uint32_t since = now - g.TimerLast;
-    if (since < kTimerMs) return;
-    // Ticks that were missed are not made up: one tick, and the period keeps its phase.
-    g.TimerLast = now - since % kTimerMs;
-    Timer1_Timer(g);
-}
-
-void dispatch(Game& g, const InputEvent& ev);
-
-// While a menu is open the game holds still: only the menu, the timer and closing run.
-void runMenuModal(Game& g) {
-    Toolkit& tk = *g.tk;
-    while (MenuIsActive(g.form.menu)) {
-        PresentWindow(g.form, tk);
-        tk.WaitEvent(msToTimerTick(g, tk.TimeGetTime()));
-        InputEvent ev;
-        while (MenuIsActive(g.form.menu) && tk.PollEvent(ev)) dispatch(g, ev);
-        runTimer(g);
-    }
-    PresentWindow(g.form, tk);
-}
-
-void dispatch(Game& g, const InputEvent& ev) {
-    switch (ev.kind) {
-    case EventKind::Close: Form_Unload(g); return;
-    case EventKind::JoyAdded: OnJoystickAdded(g); return;
-    case EventKind::JoyRemoved: OnJoystickRemoved(g); return;
-    default: break;
+    std::uint32_t msToTimerTick(std::uint32_t now) const {
+        std::uint32_t since = now - state.TimerLast;
+        return since >= kTimerMs ? 0 : kTimerMs - since;
     }
 
-    bool wasActive = MenuIsActive(g.form.menu);
-    MenuResult r = MenuHandleEvent(g.form.menu, ev, *g.tk, g.form.text);
-    if (r.fired) {
-        std::string item = r.fired->name;
-        PresentWindow(g.form, *g.tk);
-        MenuClick(g, item);
-        return;
-    }
-    if (r.consumed) {
-        if (!wasActive && MenuIsActive(g.form.menu)) runMenuModal(g);
-        return;
+    void runTimer() {
+        std::uint32_t now = tk.TimeGetTime();
+        std::uint32_t since = now - state.TimerLast;
+        if (since < kTimerMs) return;
+        // Ticks that were missed are not made up: one tick, and the period keeps its phase.
+        state.TimerLast = now - since % kTimerMs;
+        events.Timer();
     }
 
-    switch (ev.kind) {
-    case EventKind::KeyDown:
-        if (ev.key == vk::F2)
-            mnuNew_Click(g); // the shortcut of the Opening command
-        else
-            Form_KeyDown(g, ev.key, 0);
-        break;
-    case EventKind::KeyUp: Form_KeyUp(g, ev.key, 0); break;
-    case EventKind::MouseDown:
-        ControlMouseDown(g, ControlAt(g.form, ev.x, ev.y - kMenuBarHeight), ev.buttons);
-        break;
-    default: break;
+    // While a menu is open the game holds still: only the menu, the timer and closing run.
+    void runMenuModal() {
+        while (MenuIsActive(form.menu)) {
+            PresentWindow(form, tk);
+            tk.WaitEvent(msToTimerTick(tk.TimeGetTime()));
+            InputEvent ev;
+            while (MenuIsActive(form.menu) && tk.PollEvent(ev)) dispatch(ev);
+            runTimer();
+        }
+        PresentWindow(form, tk);
     }
-}
+
+    void dispatch(const InputEvent& ev) {
+        switch (ev.kind) {
+        case EventKind::Close: events.Close(); return;
+        case EventKind::JoyAdded: events.JoystickAdded(); return;
+        case EventKind::JoyRemoved: events.JoystickRemoved(); return;
+        default: break;
+        }
+
+        bool wasActive = MenuIsActive(form.menu);
+        MenuResult r = MenuHandleEvent(form.menu, ev, tk, form.text);
+        if (r.fired) {
+            MenuId item = r.fired->id;
+            PresentWindow(form, tk);
+            events.MenuClick(item);
+            return;
+        }
+        if (r.consumed) {
+            if (!wasActive && MenuIsActive(form.menu)) runMenuModal();
+            return;
+        }
+
+        switch (ev.kind) {
+        case EventKind::KeyDown:
+            if (const MenuItem* item = FindShortcut(form.menu, ev.key))
+                events.MenuClick(item->id);
+            else
+                events.KeyDown(ev.key);
+            break;
+        case EventKind::KeyUp: events.KeyUp(ev.key); break;
+        case EventKind::MouseDown:
+            events.MouseDown(ControlAt(form, ev.x, ev.y - kMenuBarHeight), ev.buttons);
+            break;
+        default: break;
+        }
+    }
+};
 
 } // namespace
 
-void DoEvents(Game& g) {
-    Toolkit& tk = *g.tk;
-    if (g.FrameNotDue) {
-        g.FrameNotDue = false;
+void PumpEvents(PumpState& state, Toolkit& tk, Form1& form, WindowEvents& events,
+                FrameSchedule frame) {
+    Pump pump{state, tk, form, events};
+    if (state.FrameNotDue) {
+        state.FrameNotDue = false;
         std::uint32_t now = tk.TimeGetTime();
-        std::uint32_t elapsed = now - g.LastFrameTime;
-        if (g.WaitMs > 0 && elapsed < static_cast<std::uint32_t>(g.WaitMs)) {
-            std::uint32_t wait =
-                std::min(static_cast<std::uint32_t>(g.WaitMs) - elapsed, msToTimerTick(g, now));
+        std::uint32_t elapsed = now - frame.lastFrameTime;
+        if (frame.waitMs > 0 && elapsed < static_cast<std::uint32_t>(frame.waitMs)) {
+            std::uint32_t wait = std::min(static_cast<std::uint32_t>(frame.waitMs) - elapsed,
+                                          pump.msToTimerTick(now));
             if (wait > 0) tk.WaitEvent(wait);
         }
     }
     InputEvent ev;
-    while (tk.PollEvent(ev)) dispatch(g, ev);
-    runTimer(g);
+    while (tk.PollEvent(ev)) pump.dispatch(ev);
+    pump.runTimer();
 }
 
 } // namespace varo

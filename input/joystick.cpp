@@ -14,7 +14,7 @@ unsigned readStick(Game& g, unsigned id, JoyInfoEx& info) {
 }
 
 void setJoyEnabled(Game& g, bool enabled) {
-    if (MenuItem* item = FindMenuItem(g.form.menu, "mnuUseJoy")) item->enabled = enabled;
+    if (MenuItem* item = FindMenuItem(g.form.menu, MenuId::mnuUseJoy)) item->enabled = enabled;
 }
 
 } // namespace
@@ -57,7 +57,7 @@ void PollJoystick(Game& g) {
 }
 
 void OnJoystickAdded(Game& g) {
-    const MenuItem* item = FindMenuItem(g.form.menu, "mnuUseJoy");
+    const MenuItem* item = FindMenuItem(g.form.menu, MenuId::mnuUseJoy);
     // A stick already in use keeps its id and rest position.
     if (item && item->enabled && !g.JoyLost) return;
     setJoyEnabled(g, true);

@@ -6,40 +6,37 @@
 
 namespace varo {
 
-bool MenuChecked(Game& g, std::string_view item) {
-    const MenuItem* m = FindMenuItem(g.form.menu, item);
-    return m && m->checked;
-}
-
-void SetMenuChecked(Game& g, std::string_view item, bool checked) {
-    if (MenuItem* m = FindMenuItem(g.form.menu, item)) m->checked = checked;
-}
-
 void mnuNew_Click(Game& g) { g.GameMode = 0; }
 
 void mnuEnd_Click(Game& g) { ExitPath(g); }
 
-void mnuOpSe_Click(Game& g) { SetMenuChecked(g, "mnuOpSe", !MenuChecked(g, "mnuOpSe")); }
-
-void mnuOpSpeNo_Click(Game& g) {
-    bool checked = MenuChecked(g, "mnuOpSpeNo");
-    g.WaitMs = checked ? 30 : 0;
-    SetMenuChecked(g, "mnuOpSpeNo", !checked);
+void mnuOpSe_Click(Game& g) {
+    SetMenuChecked(g.form, MenuId::mnuOpSe, !MenuChecked(g.form, MenuId::mnuOpSe));
 }
 
-void mnuUseJoy_Click(Game& g) { SetMenuChecked(g, "mnuUseJoy", !MenuChecked(g, "mnuUseJoy")); }
+void mnuOpSpeNo_Click(Game& g) {
+    bool checked = MenuChecked(g.form, MenuId::mnuOpSpeNo);
+    g.WaitMs = checked ? 30 : 0;
+    SetMenuChecked(g.form, MenuId::mnuOpSpeNo, !checked);
+}
 
-void MenuClick(Game& g, std::string_view item) {
-    if (item == "mnuNew")
-        mnuNew_Click(g);
-    else if (item == "mnuEnd")
-        mnuEnd_Click(g);
-    else if (item == "mnuOpSe")
-        mnuOpSe_Click(g);
-    else if (item == "mnuOpSpeNo")
-        mnuOpSpeNo_Click(g);
-    else if (item == "mnuUseJoy")
-        mnuUseJoy_Click(g);
+void mnuUseJoy_Click(Game& g) {
+    SetMenuChecked(g.form, MenuId::mnuUseJoy, !MenuChecked(g.form, MenuId::mnuUseJoy));
+}
+
+void MenuClick(Game& g, MenuId item) {
+    switch (item) {
+    case MenuId::mnuNew: mnuNew_Click(g); break;
+    case MenuId::mnuEnd: mnuEnd_Click(g); break;
+    case MenuId::mnuOpSe: mnuOpSe_Click(g); break;
+    case MenuId::mnuOpSpeNo: mnuOpSpeNo_Click(g); break;
+    case MenuId::mnuUseJoy: mnuUseJoy_Click(g); break;
+    // Titles and separators have no command.
+    case MenuId::mnuFile:
+    case MenuId::mnuSen1:
+    case MenuId::mnuOp:
+    case MenuId::mnuSen2: break;
+    }
 }
 
 void Form_Unload(Game& g) { ExitPath(g); }

@@ -12,12 +12,9 @@ void SetUpDragAreas(Game& g) {
     g.tk->SetDragAreas(areas);
 }
 
-void ControlMouseDown(Game& g, std::string_view control, int Button) {
-    static constexpr std::string_view kDragControls[] = {
-        "Display", "Picture1",     "Label1",     "Label2",    "Label3",    "Label6",
-        "Label8",  "LabelHISCORE", "LabelSCORE", "LabelLIFE", "LabelPOWER"};
-    for (std::string_view c : kDragControls)
-        if (c == control && (Button & 1)) DragWindow(g);
+// Every control of the client area drags the window with the left button.
+void ControlMouseDown(Game& g, Control control, int Button) {
+    if (control != Control::None && (Button & 1)) DragWindow(g);
 }
 
 } // namespace varo

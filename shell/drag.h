@@ -2,14 +2,12 @@
 
 #include "game/game.h"
 
-#include <string_view>
-
 namespace varo {
 
 // Lets the user move the window as if by its caption while the left button stays down.
 void DragWindow(Game& g);
-// The mouse-down handlers of the playfield, the panel and its eight labels.
-void ControlMouseDown(Game& g, std::string_view control, int Button);
+// The mouse-down handlers of the playfield, the panel and its nine labels.
+void ControlMouseDown(Game& g, Control control, int Button);
 // Tells the toolkit which parts of the window those controls cover: the visible playfield and
 // the panel, never the menu bar.
 void SetUpDragAreas(Game& g);

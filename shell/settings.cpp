@@ -33,14 +33,14 @@ void LoadSettings(Game& g) {
         static_cast<std::int32_t>(GetPrivateProfileIntA(kSettingsSection, "HISCORE", 1000, path));
     SetLabelCaption(g.form.LabelHISCORE, ScoreText(g.HiScore));
     std::string se = GetPrivateProfileStringA(kSettingsSection, "SE", "True", 256, path);
-    SetMenuChecked(g, "mnuOpSe", ParseBooleanText(se).value_or(true));
+    SetMenuChecked(g.form, MenuId::mnuOpSe, ParseBooleanText(se).value_or(true));
 }
 
 void SaveSettings(Game& g) {
     const std::pair<std::string, std::string> values[] = {
         {"WEI", std::to_string(g.WaitMs)},
         {"HISCORE", std::to_string(g.HiScore)},
-        {"SE", MenuChecked(g, "mnuOpSe") ? "True" : "False"},
+        {"SE", MenuChecked(g.form, MenuId::mnuOpSe) ? "True" : "False"},
     };
     // The config folder of an installed copy is made on the first save, not at every start.
     std::error_code ec;

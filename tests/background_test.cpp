@@ -1,6 +1,6 @@
 // The ring of map rows behind the playfield, and the damage flash.
 
-#include "gfx/background.h"
+#include "game/scroll.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>

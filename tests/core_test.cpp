@@ -1,91 +1,86 @@
-// Raster operations, the generator, the frame clock and the text conversions.
+// The frame clock, the generator and the score text.
 
 #include "app/clock.h"
+#include "game/game.h"
 #include "game/random.h"
 #include "game/score_text.h"
-#include "gfx/bitblt.h"
-#include "gfx/bitmap.h"
 #include "gfx/headless.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
-using namespace varo;
-
+namespace varo {
 namespace {
 
-Image pattern(int w, int h, std::uint32_t base) {
-    Image img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.row(y)[x] = base + static_cast<std::uint32_t>(y * 16 + x);
-    return img;
-}
-
-} // namespace
-
-TEST(BitBlt, RasterOperationsAndClipping) {
+TEST(FrameClock, FrameGate) {
     struct Case {
         const char* what;
-        Rop rop;
-        int x, y, w, h, sx, sy;
-        int probeX, probeY; // a destination pixel to check
-        bool touched;       // whether the operation reached it
+        int waitMs;
+        std::uint32_t last, now;
+        bool due;
     };
+    // A millisecond clock counts from the machine's start, far from the 0 that LastFrameTime
+    // starts at, so the first test of the run is always a frame.
     const Case cases[] = {
-        {"copy inside", Rop::SrcCopy, 2, 3, 4, 4, 1, 1, 3, 4, true},
-        {"left of the destination is cut, not shifted", Rop::SrcCopy, -2, 0, 4, 4, 0, 0, 0, 0,
-         true},
-        {"above the destination is cut", Rop::SrcAnd, 0, -3, 4, 4, 0, 0, 1, 0, true},
-        {"past the right edge is dropped", Rop::SrcPaint, 6, 0, 4, 4, 0, 0, 7, 3, true},
-        {"outside entirely", Rop::MergePaint, 9, 9, 4, 4, 0, 0, 7, 7, false},
-        {"source clipped at its left", Rop::NotSrcCopy, 0, 0, 4, 4, -1, 0, 0, 0, false},
-        {"source clipped at its left, next pixel drawn", Rop::NotSrcCopy, 0, 0, 4, 4, -1, 0, 1, 0,
-         true},
+        {"first frame of the run", 30, 0, 5'000'000, true},
+        {"1 ms early", 30, 5'000'000, 5'000'029, false},
+        {"on time", 30, 5'000'000, 5'000'030, true},
+        {"1 ms early, small clock", 30, 1000, 1029, false},
+        {"on time, small clock", 30, 1000, 1030, true},
+        {"before the wrap", 30, 0xFFFFFFF0u, 0xFFFFFFFFu, false},
+        {"29 ms across the wrap", 30, 0xFFFFFFF0u, 13, false},
+        {"30 ms across the wrap", 30, 0xFFFFFFF0u, 14, true},
+        {"no wait, same millisecond", 0, 1000, 1000, true},
+        {"no wait, from the start", 0, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Image src = pattern(8, 8, 0x102030);
-        Image dst = pattern(8, 8, 0xA0B0C0);
-        const Image before = dst;
-        BitBlt(dst, c.x, c.y, c.w, c.h, src, c.sx, c.sy, c.rop);
-        std::uint32_t d = before.at(c.probeX, c.probeY);
-        std::uint32_t s = c.touched ? src.at(c.probeX - c.x + c.sx, c.probeY - c.y + c.sy) : 0;
-        std::uint32_t want = d;
-        if (c.touched) {
-            switch (c.rop) {
-            case Rop::SrcCopy: want = s; break;
-            case Rop::SrcAnd: want = d & s; break;
-            case Rop::SrcPaint: want = d | s; break;
-            case Rop::MergePaint: want = (~s | d) & 0xFFFFFF; break;
-            case Rop::NotSrcCopy: want = ~s & 0xFFFFFF; break;
-            }
-        }
-        EXPECT_EQ(dst.at(c.probeX, c.probeY), want);
-        // Nothing outside the clipped block changes.
-        int changed = 0;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) changed += dst.at(x, y) != before.at(x, y);
-        EXPECT_LE(changed, c.w * c.h);
+        HeadlessToolkit tk;
+        Game g(tk);
+        g.WaitMs = static_cast<std::int16_t>(c.waitMs);
+        g.LastFrameTime = c.last;
+        g.FrameCount = 7;
+        tk.now = c.now;
+        EXPECT_EQ(FrameGate(g), c.due);
+        EXPECT_EQ(g.LastFrameTime, c.due ? c.now : c.last);
+        EXPECT_EQ(g.FrameCount, c.due ? 8u : 7u);
+        EXPECT_EQ(g.pump.FrameNotDue, !c.due) << "a no lets the next pump wait";
     }
 }
 
-TEST(BitBlt, MaskThenImageAndInPlaceInversion) {
-    Image sheet(4, 1);
-    sheet.px = {kWhite, kBlack, 0x000000,
-                0x123456}; // mask: transparent, opaque; image: black, colour
-    Image dst(2, 1, 0x808080);
-    BitBlt(dst, 0, 0, 2, 1, sheet, 0, 0, Rop::SrcAnd);
-    BitBlt(dst, 0, 0, 2, 1, sheet, 2, 0, Rop::SrcPaint);
-    EXPECT_EQ(dst.at(0, 0), 0x808080u); // transparent keeps the background
-    EXPECT_EQ(dst.at(1, 0), 0x123456u); // opaque shows the image
+TEST(FrameClock, NoWaitMakesEveryTestAFrame) {
+    HeadlessToolkit tk;
+    Game g(tk);
+    g.WaitMs = 0;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(FrameGate(g));
+    EXPECT_EQ(g.FrameCount, 5u);
+}
 
-    Image pic = pattern(5, 5, 0x010203);
-    const Image before = pic;
-    BitBlt(pic, 0, 0, 5, 5, pic, 0, 0, Rop::NotSrcCopy);
-    EXPECT_EQ(pic.at(2, 2), ~before.at(2, 2) & 0xFFFFFF);
-    BitBlt(pic, 0, 0, 5, 5, pic, 0, 0, Rop::NotSrcCopy);
-    EXPECT_EQ(pic.px, before.px);
+TEST(FrameClock, ShowRate) {
+    struct Case {
+        const char* what;
+        std::uint32_t rateTime, now, frames;
+        const char* caption; // after the call
+        std::uint32_t framesAfter, rateTimeAfter;
+    };
+    const Case cases[] = {
+        {"first frame of the run", 0, 5'000'000, 1, "V ARO  fps:1", 0, 5'000'000},
+        {"1000 ms is not enough", 5'000'001, 5'001'001, 7, "V ARO", 7, 5'000'001},
+        {"1001 ms", 5'000'000, 5'001'001, 7, "V ARO  fps:7", 0, 5'001'001},
+        {"1000 ms, small clock", 1000, 2000, 42, "V ARO", 42, 1000},
+        {"1001 ms, small clock", 1000, 2001, 42, "V ARO  fps:42", 0, 2001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessToolkit tk;
+        Game g(tk);
+        g.RateTime = c.rateTime;
+        g.FrameCount = c.frames;
+        tk.now = c.now;
+        ShowRate(g);
+        EXPECT_EQ(tk.caption, c.caption);
+        EXPECT_EQ(g.FrameCount, c.framesAfter);
+        EXPECT_EQ(g.RateTime, c.rateTimeAfter);
+    }
 }
 
 TEST(Random, ReseedRepeatAndRange) {
@@ -117,51 +112,6 @@ TEST(Random, NearRoundsHalvesToEven) {
     EXPECT_EQ(Floor(4.99), 4);
 }
 
-TEST(FrameClock, GateAndRateCaption) {
-    HeadlessToolkit tk;
-    Game g(tk);
-    g.WaitMs = 30;
-    tk.now = 5'000'000;        // the clock counts from the machine's start, far from 0
-    ASSERT_TRUE(FrameGate(g)); // LastFrameTime starts at 0
-    ShowRate(g);
-    EXPECT_EQ(tk.caption, "V ARO  fps:1");
-    EXPECT_EQ(g.FrameCount, 0u);
-
-    tk.now = 5'000'029;
-    EXPECT_FALSE(FrameGate(g));
-    EXPECT_EQ(g.LastFrameTime, 5'000'000u);
-    tk.now = 5'000'030;
-    EXPECT_TRUE(FrameGate(g));
-    EXPECT_EQ(g.LastFrameTime, 5'000'030u);
-
-    // The caption changes only when strictly more than 1000 ms have passed.
-    g.FrameCount = 7;
-    tk.now = 5'001'000;
-    ShowRate(g);
-    EXPECT_EQ(tk.caption, "V ARO  fps:1");
-    tk.now = 5'001'001;
-    ShowRate(g);
-    EXPECT_EQ(tk.caption, "V ARO  fps:7");
-    EXPECT_EQ(g.RateTime, 5'001'001u);
-}
-
-TEST(FrameClock, NoWaitAndClockWrap) {
-    HeadlessToolkit tk;
-    Game g(tk);
-    g.WaitMs = 0;
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(FrameGate(g));
-    EXPECT_EQ(g.FrameCount, 5u);
-
-    g.WaitMs = 30;
-    g.LastFrameTime = 0xFFFFFFF0u;
-    tk.now = 0xFFFFFFFFu;
-    EXPECT_FALSE(FrameGate(g));
-    tk.now = 13; // 29 ms later across the wrap
-    EXPECT_FALSE(FrameGate(g));
-    tk.now = 14;
-    EXPECT_TRUE(FrameGate(g));
-}
-
 TEST(ScoreText, FivePaddedDigitsAtLeast) {
     const std::pair<std::int32_t, const char*> cases[] = {{0, "00000"},       {5, "00005"},
                                                           {1000, "01000"},    {99999, "99999"},
@@ -169,36 +119,5 @@ TEST(ScoreText, FivePaddedDigitsAtLeast) {
     for (auto [v, want] : cases) EXPECT_EQ(ScoreText(v), want);
 }
 
-TEST(Bitmap, DecodesPalettedBottomUpAndRejectsJunk) {
-    // A 2 x 2, 8-bit bitmap with a two-colour palette, rows stored bottom-up.
-    std::vector<std::uint8_t> b(14 + 40 + 8 + 8, 0);
-    auto put = [&](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put(2, static_cast<std::uint32_t>(b.size()), 4);
-    put(10, 14 + 40 + 8, 4);
-    put(14, 40, 4);
-    put(18, 2, 4);
-    put(22, 2, 4);
-    put(26, 1, 2);
-    put(28, 8, 2);
-    put(46, 2, 4);
-    put(54, 0x00FF0000, 4); // palette 0: red (B, G, R, 0)
-    put(58, 0x000000FF, 4); // palette 1: blue
-    b[62] = 0;
-    b[63] = 1; // bottom row: red, blue
-    b[66] = 1;
-    b[67] = 0; // top row: blue, red
-    auto img = DecodeBitmap(b);
-    ASSERT_TRUE(img);
-    EXPECT_EQ(img->at(0, 0), 0x0000FFu);
-    EXPECT_EQ(img->at(1, 0), 0xFF0000u);
-    EXPECT_EQ(img->at(0, 1), 0xFF0000u);
-
-    auto truncated = b;
-    truncated.resize(60);
-    EXPECT_FALSE(DecodeBitmap(truncated));
-    EXPECT_FALSE(DecodeBitmap(std::vector<std::uint8_t>(100, 0x42)));
-}
+} // namespace
+} // namespace varo

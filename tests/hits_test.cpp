@@ -276,7 +276,7 @@ TEST(Hits, SoundForScoutsAndTheShipOnlyWhenChecked) {
     for (bool checked : {true, false}) {
         Harness h;
         Game& g = Playing(h);
-        SetMenuChecked(g, "mnuOpSe", checked);
+        SetMenuChecked(g.form, MenuId::mnuOpSe, checked);
         g.PlayerX = 100;
         g.PlayerY = 200;
         g.EnemyShots[0] = ShotAt(110, 210);

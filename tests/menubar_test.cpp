@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace varo;
@@ -50,15 +51,17 @@ class FakeToolkit : public Toolkit {
 MenuBar GameBar(bool joystick) {
     MenuBar bar;
     bar.menus = {
-        {"mnuFile",
+        {MenuId::mnuFile,
          "ファイル(&F)",
-         {{"mnuNew", "オープニング(&N)", "F2"}, {"mnuSen1", "-", ""}, {"mnuEnd", "終了(&E)", ""}}},
-        {"mnuOp",
+         {{MenuId::mnuNew, "オープニング(&N)", "F2", vk::F2},
+          {MenuId::mnuSen1, "-", ""},
+          {MenuId::mnuEnd, "終了(&E)", ""}}},
+        {MenuId::mnuOp,
          "オプション(&O)",
-         {{"mnuOpSe", "効果音(&S)", "", true},
-          {"mnuOpSpeNo", "ノーウェイト", ""},
-          {"mnuSen2", "-", ""},
-          {"mnuUseJoy", "ジョイスティック使用", "", false, joystick}}},
+         {{MenuId::mnuOpSe, "効果音(&S)", "", 0, true},
+          {MenuId::mnuOpSpeNo, "ノーウェイト", ""},
+          {MenuId::mnuSen2, "-", ""},
+          {MenuId::mnuUseJoy, "ジョイスティック使用", "", 0, false, joystick}}},
     };
     return bar;
 }
@@ -185,7 +188,7 @@ class MenuBarTest : public ::testing::Test {
     }
     MenuResult Send(const InputEvent& ev) { return MenuHandleEvent(bar, ev, tk, text); }
     MenuResult OpenByClick(int menu) { return Send(Down(Titles(Draw()).at(menu))); }
-    const MenuItem* Item(std::string_view name) { return FindMenuItem(bar, name); }
+    const MenuItem* Item(MenuId id) { return FindMenuItem(bar, id); }
 };
 
 // Captions as they must appear, the access marker gone.
@@ -318,13 +321,16 @@ TEST_F(MenuBarTest, ChoosingAnEnabledItemWithTheMouseFiresItAndCloses) {
     struct Case {
         int menu;
         int caption; // index among the non-separator items
-        const char* name;
+        MenuId item;
     };
-    const Case cases[] = {
-        {0, 0, "mnuNew"}, {0, 1, "mnuEnd"}, {1, 0, "mnuOpSe"}, {1, 1, "mnuOpSpeNo"}};
+    const Case cases[] = {{0, 0, MenuId::mnuNew},
+                          {0, 1, MenuId::mnuEnd},
+                          {1, 0, MenuId::mnuOpSe},
+                          {1, 1, MenuId::mnuOpSpeNo}};
     for (bool drag : {false, true})
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (drag ? " drag" : " click"));
+            SCOPED_TRACE(testing::Message()
+                         << c.menu << "/" << c.caption << (drag ? " drag" : " click"));
             bar = GameBar(false);
             Box title = Titles(Draw())[c.menu];
             Send(Down(title));
@@ -339,7 +345,7 @@ TEST_F(MenuBarTest, ChoosingAnEnabledItemWithTheMouseFiresItAndCloses) {
                 r = Send(Down(item));
             }
             EXPECT_TRUE(r.consumed);
-            EXPECT_EQ(r.fired, Item(c.name));
+            EXPECT_EQ(r.fired, Item(c.item));
             EXPECT_FALSE(MenuIsActive(bar));
             EXPECT_EQ(DropBox(Draw()).w, 0);
         }
@@ -425,7 +431,7 @@ TEST_F(MenuBarTest, PressesOnTheBarThatOpenNothingStillBelongToIt) {
 struct KeyCase {
     const char* what;
     std::vector<InputEvent> keys;
-    const char* fired; // nullptr: nothing
+    std::optional<MenuId> fired; // none: nothing
     int open, selected, hot;
     bool joystick = false;
 };
@@ -436,54 +442,59 @@ const InputEvent kAltUp = KeyUp(vk::Menu);
 const KeyCase kKeyCases[] = {
     {"F10 Right Down Enter",
      {Key(vk::F10), Key(vk::Right), Key(vk::Down), Key(vk::Return)},
-     "mnuOpSe",
+     MenuId::mnuOpSe,
      -1,
      -1,
      -1},
-    {"F10 selects the first title", {Key(vk::F10)}, nullptr, -1, 0, -1},
-    {"Right wraps", {Key(vk::F10), Key(vk::Right), Key(vk::Right)}, nullptr, -1, 0, -1},
-    {"Left wraps", {Key(vk::F10), Key(vk::Left)}, nullptr, -1, 1, -1},
-    {"Enter opens the title", {Key(vk::F10), Key(vk::Return)}, nullptr, 0, -1, 0},
-    {"title letter on the active bar", {Key(vk::F10), Key('O')}, nullptr, 1, -1, 0},
-    {"F10 again leaves", {Key(vk::F10), Key(vk::F10)}, nullptr, -1, -1, -1},
-    {"Alt alone", {kAltDown, kAltUp}, nullptr, -1, 0, -1},
-    {"Alt held with another key", {kAltDown, Key('Z', true), kAltUp}, nullptr, -1, -1, -1},
-    {"Alt on the active bar leaves", {Key(vk::F10), kAltDown}, nullptr, -1, -1, -1},
-    {"Alt+F", {Key('F', true)}, nullptr, 0, -1, 0},
-    {"Alt+O", {Key('O', true)}, nullptr, 1, -1, 0},
-    {"Alt+F E", {Key('F', true), Key('E')}, "mnuEnd", -1, -1, -1},
-    {"Alt+F N", {Key('F', true), Key('N')}, "mnuNew", -1, -1, -1},
-    {"Alt+O S", {Key('O', true), Key('S')}, "mnuOpSe", -1, -1, -1},
-    {"letter of no item", {Key('O', true), Key('E')}, nullptr, 1, -1, 0},
-    {"Down skips the separator", {Key('F', true), Key(vk::Down)}, nullptr, 0, -1, 2},
-    {"Down wraps", {Key('F', true), Key(vk::Down), Key(vk::Down)}, nullptr, 0, -1, 0},
-    {"Up wraps", {Key('F', true), Key(vk::Up), Key(vk::Return)}, "mnuEnd", -1, -1, -1},
+    {"F10 selects the first title", {Key(vk::F10)}, std::nullopt, -1, 0, -1},
+    {"Right wraps", {Key(vk::F10), Key(vk::Right), Key(vk::Right)}, std::nullopt, -1, 0, -1},
+    {"Left wraps", {Key(vk::F10), Key(vk::Left)}, std::nullopt, -1, 1, -1},
+    {"Enter opens the title", {Key(vk::F10), Key(vk::Return)}, std::nullopt, 0, -1, 0},
+    {"title letter on the active bar", {Key(vk::F10), Key('O')}, std::nullopt, 1, -1, 0},
+    {"F10 again leaves", {Key(vk::F10), Key(vk::F10)}, std::nullopt, -1, -1, -1},
+    {"Alt alone", {kAltDown, kAltUp}, std::nullopt, -1, 0, -1},
+    {"Alt held with another key", {kAltDown, Key('Z', true), kAltUp}, std::nullopt, -1, -1, -1},
+    {"Alt on the active bar leaves", {Key(vk::F10), kAltDown}, std::nullopt, -1, -1, -1},
+    {"Alt+F", {Key('F', true)}, std::nullopt, 0, -1, 0},
+    {"Alt+O", {Key('O', true)}, std::nullopt, 1, -1, 0},
+    {"Alt+F E", {Key('F', true), Key('E')}, MenuId::mnuEnd, -1, -1, -1},
+    {"Alt+F N", {Key('F', true), Key('N')}, MenuId::mnuNew, -1, -1, -1},
+    {"Alt+O S", {Key('O', true), Key('S')}, MenuId::mnuOpSe, -1, -1, -1},
+    {"letter of no item", {Key('O', true), Key('E')}, std::nullopt, 1, -1, 0},
+    {"Down skips the separator", {Key('F', true), Key(vk::Down)}, std::nullopt, 0, -1, 2},
+    {"Down wraps", {Key('F', true), Key(vk::Down), Key(vk::Down)}, std::nullopt, 0, -1, 0},
+    {"Up wraps", {Key('F', true), Key(vk::Up), Key(vk::Return)}, MenuId::mnuEnd, -1, -1, -1},
     {"Down skips a disabled item",
      {Key('O', true), Key(vk::Down), Key(vk::Down)},
-     nullptr,
+     std::nullopt,
      1,
      -1,
      0},
-    {"Up skips a disabled item", {Key('O', true), Key(vk::Up)}, nullptr, 1, -1, 1},
+    {"Up skips a disabled item", {Key('O', true), Key(vk::Up)}, std::nullopt, 1, -1, 1},
     {"Up reaches the enabled joystick item",
      {Key('O', true), Key(vk::Up), Key(vk::Return)},
-     "mnuUseJoy",
+     MenuId::mnuUseJoy,
      -1,
      -1,
      -1,
      true},
     {"Right switches drop-downs",
      {Key('F', true), Key(vk::Down), Key(vk::Right)},
-     nullptr,
+     std::nullopt,
      1,
      -1,
      0},
-    {"Left wraps drop-downs", {Key('F', true), Key(vk::Left)}, nullptr, 1, -1, 0},
-    {"Esc closes the drop-down only", {Key('O', true), Key(vk::Escape)}, nullptr, -1, 1, -1},
-    {"Esc twice leaves", {Key('O', true), Key(vk::Escape), Key(vk::Escape)}, nullptr, -1, -1, -1},
+    {"Left wraps drop-downs", {Key('F', true), Key(vk::Left)}, std::nullopt, 1, -1, 0},
+    {"Esc closes the drop-down only", {Key('O', true), Key(vk::Escape)}, std::nullopt, -1, 1, -1},
+    {"Esc twice leaves",
+     {Key('O', true), Key(vk::Escape), Key(vk::Escape)},
+     std::nullopt,
+     -1,
+     -1,
+     -1},
     {"Esc then Enter reopens",
      {Key('F', true), Key(vk::Escape), Key(vk::Return), Key(vk::Return)},
-     "mnuNew",
+     MenuId::mnuNew,
      -1,
      -1,
      -1},
@@ -501,7 +512,7 @@ TEST_F(MenuBarTest, KeyboardSequences) {
                 fired = r.fired;
             }
         }
-        EXPECT_EQ(fired, c.fired ? Item(c.fired) : nullptr);
+        EXPECT_EQ(fired, c.fired ? Item(*c.fired) : nullptr);
         EXPECT_EQ(bar.open, c.open);
         EXPECT_EQ(bar.selected, c.selected);
         EXPECT_EQ(bar.hot, c.hot);
@@ -567,8 +578,8 @@ TEST_F(MenuBarTest, CheckedItemShowsATick) {
     OpenByClick(1);
     EXPECT_GT(tickInk(0), 0);
     EXPECT_EQ(tickInk(1), 0);
-    FindMenuItem(bar, "mnuOpSe")->checked = false;
-    FindMenuItem(bar, "mnuOpSpeNo")->checked = true;
+    FindMenuItem(bar, MenuId::mnuOpSe)->checked = false;
+    FindMenuItem(bar, MenuId::mnuOpSpeNo)->checked = true;
     EXPECT_EQ(tickInk(0), 0);
     EXPECT_GT(tickInk(1), 0);
 }
@@ -596,14 +607,13 @@ TEST_F(MenuBarTest, AccessLetterIsUnderlined) {
     }
 }
 
-TEST(FindMenuItem, SearchesItemsOfAllMenusByName) {
+TEST(FindMenuItem, SearchesItemsOfAllMenus) {
     MenuBar bar = GameBar(true);
-    MenuItem* joy = FindMenuItem(bar, "mnuUseJoy");
+    MenuItem* joy = FindMenuItem(bar, MenuId::mnuUseJoy);
     ASSERT_NE(joy, nullptr);
     EXPECT_EQ(joy, &bar.menus[1].items[3]);
-    EXPECT_EQ(FindMenuItem(bar, "mnuNew"), &bar.menus[0].items[0]);
-    EXPECT_EQ(FindMenuItem(bar, "mnuFile"), nullptr) << "a menu title is no item";
-    EXPECT_EQ(FindMenuItem(bar, "mnuNe"), nullptr);
+    EXPECT_EQ(FindMenuItem(bar, MenuId::mnuNew), &bar.menus[0].items[0]);
+    EXPECT_EQ(FindMenuItem(bar, MenuId::mnuFile), nullptr) << "a menu title is no item";
 }
 
 } // namespace

@@ -163,41 +163,5 @@ TEST(Clock, FirstPassOfTheRunIsAFrameAndShowsTheRate) {
     EXPECT_EQ(h.tk.caption, "V ARO  fps:1");
 }
 
-TEST(Clock, FrameGateAndRate) {
-    struct Case {
-        int waitMs;
-        std::uint32_t last, now;
-        bool due;
-    };
-    const Case cases[] = {
-        {30, 1000, 1029, false},     {30, 1000, 1030, true}, {30, 0xFFFFFFF0u, 13, false},
-        {30, 0xFFFFFFF0u, 14, true}, {0, 1000, 1000, true},
-    };
-    for (const Case& c : cases) {
-        Harness h;
-        Game& g = h.g();
-        g.WaitMs = static_cast<std::int16_t>(c.waitMs);
-        g.LastFrameTime = c.last;
-        g.FrameCount = 7;
-        h.tk.now = c.now;
-        EXPECT_EQ(FrameGate(g), c.due) << c.last << " -> " << c.now;
-        EXPECT_EQ(g.LastFrameTime, c.due ? c.now : c.last);
-        EXPECT_EQ(g.FrameCount, c.due ? 8u : 7u);
-    }
-    Harness h;
-    Game& g = h.g();
-    g.RateTime = 1000;
-    g.FrameCount = 42;
-    h.tk.now = 2000;
-    ShowRate(g);
-    EXPECT_EQ(h.tk.caption, "V ARO");
-    EXPECT_EQ(g.FrameCount, 42u);
-    h.tk.now = 2001;
-    ShowRate(g);
-    EXPECT_EQ(h.tk.caption, "V ARO  fps:42");
-    EXPECT_EQ(g.FrameCount, 0u);
-    EXPECT_EQ(g.RateTime, 2001u);
-}
-
 } // namespace
 } // namespace varo

@@ -3,9 +3,9 @@
 
 #include "harness.h"
 
+#include "app/events.h"
 #include "game/play.h"
 #include "game/screens.h"
-#include "gfx/pump.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "shell/commands.h"
@@ -53,22 +53,22 @@ TEST(MenuCommands, EachCommandsEffect) {
     mnuNew_Click(g); // on the title screen it changes nothing
     EXPECT_EQ(g.GameMode, 0);
 
-    ASSERT_TRUE(MenuChecked(g, "mnuOpSe"));
+    ASSERT_TRUE(MenuChecked(g.form, MenuId::mnuOpSe));
     mnuOpSe_Click(g);
-    EXPECT_FALSE(MenuChecked(g, "mnuOpSe"));
+    EXPECT_FALSE(MenuChecked(g.form, MenuId::mnuOpSe));
     mnuOpSe_Click(g);
-    EXPECT_TRUE(MenuChecked(g, "mnuOpSe"));
+    EXPECT_TRUE(MenuChecked(g.form, MenuId::mnuOpSe));
 
     g.WaitMs = 12; // whatever the file gave, the item's two states are 0 and 30
     mnuOpSpeNo_Click(g);
     EXPECT_EQ(g.WaitMs, 0);
-    EXPECT_TRUE(MenuChecked(g, "mnuOpSpeNo"));
+    EXPECT_TRUE(MenuChecked(g.form, MenuId::mnuOpSpeNo));
     mnuOpSpeNo_Click(g);
     EXPECT_EQ(g.WaitMs, 30);
-    EXPECT_FALSE(MenuChecked(g, "mnuOpSpeNo"));
+    EXPECT_FALSE(MenuChecked(g.form, MenuId::mnuOpSpeNo));
 
     mnuUseJoy_Click(g);
-    EXPECT_TRUE(MenuChecked(g, "mnuUseJoy"));
+    EXPECT_TRUE(MenuChecked(g.form, MenuId::mnuUseJoy));
 }
 
 TEST(ExitPath, EscCloseAndExitCommandWriteTheSameNewFile) {
@@ -108,10 +108,10 @@ TEST(ExitPath, NoWaitAcrossTwoRuns) {
     LoadSettings(second.g());
     Game& g = second.g();
     EXPECT_EQ(g.WaitMs, 0);
-    EXPECT_FALSE(MenuChecked(g, "mnuOpSpeNo"));
+    EXPECT_FALSE(MenuChecked(g.form, MenuId::mnuOpSpeNo));
     mnuOpSpeNo_Click(g);
     EXPECT_EQ(g.WaitMs, 0);
-    EXPECT_TRUE(MenuChecked(g, "mnuOpSpeNo"));
+    EXPECT_TRUE(MenuChecked(g.form, MenuId::mnuOpSpeNo));
     mnuOpSpeNo_Click(g);
     EXPECT_EQ(g.WaitMs, 30);
 }
@@ -126,7 +126,7 @@ TEST(Settings, LoadsValuesAndKeepsEverythingElseOnSave) {
     EXPECT_EQ(g.WaitMs, 12);
     EXPECT_EQ(g.HiScore, 25000);
     EXPECT_EQ(g.form.LabelHISCORE.caption, "25000");
-    EXPECT_FALSE(MenuChecked(g, "mnuOpSe"));
+    EXPECT_FALSE(MenuChecked(g.form, MenuId::mnuOpSe));
 
     g.HiScore = 30000;
     EXPECT_THROW(ExitPath(g), ProcessEnded);
@@ -157,7 +157,7 @@ TEST(Settings, ValuesTheOldConversionRejectedKeepTheirDefaults) {
         LoadSettings(h.g());
         EXPECT_EQ(h.g().WaitMs, c.wait);
         EXPECT_EQ(h.g().HiScore, c.hiscore);
-        EXPECT_EQ(MenuChecked(h.g(), "mnuOpSe"), c.sound);
+        EXPECT_EQ(MenuChecked(h.g().form, MenuId::mnuOpSe), c.sound);
     }
 }
 
@@ -217,10 +217,10 @@ TEST(Keyboard, HandlersAndTheTimerSafetyNet) {
     EXPECT_TRUE(g.LeftHeld);
     h.tk.SetSystemKey(vk::Left, false);
     g.FireCooldown = 2;
-    h.tk.now = g.TimerLast + 99;
+    h.tk.now = g.pump.TimerLast + 99;
     DoEvents(g);
     EXPECT_TRUE(g.LeftHeld);
-    h.tk.now = g.TimerLast + 100;
+    h.tk.now = g.pump.TimerLast + 100;
     DoEvents(g);
     EXPECT_FALSE(g.LeftHeld);
     EXPECT_TRUE(g.FireHeld);      // still down as the system sees it
@@ -253,8 +253,8 @@ TEST(Dragging, StartUpNamesThePlayfieldAndPanelButNotTheMenuBar) {
             bool inArea = false;
             for (const PictureRect& a : h.tk.dragAreas)
                 inArea |= x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
-            bool control =
-                y >= kMenuBarHeight && !ControlAt(h.g().form, x, y - kMenuBarHeight).empty();
+            bool control = y >= kMenuBarHeight &&
+                           ControlAt(h.g().form, x, y - kMenuBarHeight) != Control::None;
             ASSERT_EQ(inArea, control) << x << "," << y;
         }
 }
@@ -304,9 +304,9 @@ TEST(Joystick, DetectionRestPositionAndPolling) {
         h.tk.numDevs = c.devs;
         if (c.stick0) h.tk.sticks[0] = stick(100, 200, 0);
         if (c.stick1) h.tk.sticks[1] = stick(300, 400, 0);
-        FindMenuItem(h.g().form.menu, "mnuUseJoy")->enabled = true; // as at a fresh start
+        FindMenuItem(h.g().form.menu, MenuId::mnuUseJoy)->enabled = true; // as at a fresh start
         InitJoystick(h.g());
-        EXPECT_EQ(FindMenuItem(h.g().form.menu, "mnuUseJoy")->enabled, c.enabled);
+        EXPECT_EQ(FindMenuItem(h.g().form.menu, MenuId::mnuUseJoy)->enabled, c.enabled);
         if (c.enabled) {
             EXPECT_EQ(h.g().JoyId, c.id);
         }
@@ -345,7 +345,7 @@ TEST(Joystick, DetectionRestPositionAndPolling) {
 TEST(Joystick, PluggedInAfterStartUp) {
     Harness h;
     Game& g = h.g();
-    ASSERT_FALSE(FindMenuItem(g.form.menu, "mnuUseJoy")->enabled);
+    ASSERT_FALSE(FindMenuItem(g.form.menu, MenuId::mnuUseJoy)->enabled);
     h.tk.numDevs = 16;
     JoyInfoEx j{};
     j.dwXpos = 1000;
@@ -353,7 +353,7 @@ TEST(Joystick, PluggedInAfterStartUp) {
     h.tk.sticks[1] = j;
     h.tk.Push(InputEvent{EventKind::JoyAdded});
     DoEvents(g);
-    EXPECT_TRUE(FindMenuItem(g.form.menu, "mnuUseJoy")->enabled);
+    EXPECT_TRUE(FindMenuItem(g.form.menu, MenuId::mnuUseJoy)->enabled);
     EXPECT_EQ(g.JoyId, 1u);
     EXPECT_EQ(g.JoyCenterX, 1000);
     EXPECT_EQ(g.JoyCenterY, 2000);
@@ -393,7 +393,7 @@ TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
 
     // Options, a click on the disabled joystick item, then Esc twice: nothing fires, nothing
     // reaches the game's key handler (which would end the process on Esc).
-    ASSERT_FALSE(FindMenuItem(g.form.menu, "mnuUseJoy")->enabled);
+    ASSERT_FALSE(FindMenuItem(g.form.menu, MenuId::mnuUseJoy)->enabled);
     h.tk.Push(MouseDown(100, 9));
     h.tk.Push(MouseUp(100, 9));
     h.tk.Push(MouseDown(100, 76));
@@ -402,8 +402,8 @@ TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
     h.tk.Push(KeyDown(vk::Escape));
     EXPECT_NO_THROW(DoEvents(g));
     EXPECT_FALSE(MenuIsActive(g.form.menu));
-    EXPECT_FALSE(MenuChecked(g, "mnuUseJoy"));
-    EXPECT_TRUE(MenuChecked(g, "mnuOpSe"));
+    EXPECT_FALSE(MenuChecked(g.form, MenuId::mnuUseJoy));
+    EXPECT_TRUE(MenuChecked(g.form, MenuId::mnuOpSe));
 
     // While a menu is open the game holds still but the 100 ms timer keeps running.
     h.tk.SetSystemKey(vk::Left, true);

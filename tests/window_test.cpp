@@ -3,7 +3,7 @@
 #include "harness.h"
 
 #include "game/screens.h"
-#include "gfx/background.h"
+#include "game/scroll.h"
 #include "gfx/sdl/text.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST(Window, PanelLabelsAndMenuBar) {
         {&g.form.Label1, 102},    {&g.form.LabelSCORE, 102}, {&g.form.Label6, 63},
         {&g.form.LabelLIFE, 102}, {&g.form.Label8, 70},      {&g.form.LabelPOWER, 102}};
     for (const LabelInk& l : labels) {
-        SCOPED_TRACE(l.label->name);
+        SCOPED_TRACE(l.label->caption);
         int x0 = 255 + l.label->x, y0 = top + l.label->y;
         int h2 = std::min(l.label->h, kWindowHeight - y0);
         int wv = std::min(l.label->w, kWindowWidth - x0);

@@ -56,7 +56,7 @@ bool Presenter::directFormat(const Image& picture, const SDL_Surface* out) const
            picture.w == kWindowWidth && picture.h == kWindowHeight;
 }
 
-void Presenter::drawScaled(const Image& picture, SDL_Surface* out, const SDL_Rect& area) {
+void Presenter::drawScaled(const Image& picture, SDL_Surface* out) {
     const int s = layout_.scale;
     if (!directFormat(picture, out)) {
         // Unusual window formats or a display smaller than the picture: SDL converts and clips.
@@ -72,9 +72,9 @@ void Presenter::drawScaled(const Image& picture, SDL_Surface* out, const SDL_Rec
     const std::uint32_t alpha = out->format->Amask;
     auto* base = static_cast<std::uint8_t*>(out->pixels) +
                  static_cast<std::ptrdiff_t>(layout_.offsetY) * out->pitch + layout_.offsetX * 4;
-    const int x0 = area.x, x1 = area.x + area.w;
-    const std::size_t rowBytes = static_cast<std::size_t>(area.w) * s * 4;
-    for (int y = area.y; y < area.y + area.h; ++y) {
+    const int x0 = 0, x1 = picture.w;
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.w) * s * 4;
+    for (int y = 0; y < picture.h; ++y) {
         const std::uint32_t* src = picture.row(y);
         auto* first = base + static_cast<std::ptrdiff_t>(y) * s * out->pitch;
         auto* d = reinterpret_cast<std::uint32_t*>(first);
@@ -102,11 +102,9 @@ void Presenter::Present(const Image& picture) {
     if (out == nullptr) return;
     if (out != surface_ || out->w != outW_ || out->h != outH_) Refresh();
     if (clearAll_) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
-    // Sending only the block that changed was measured too: under X it saved nothing, since the
-    // playfield changes every frame, and the comparison cost more than it saved.
-    const SDL_Rect area{0, 0, picture.w, picture.h};
+    // The playfield changes every frame, so the whole picture is drawn and sent each time.
     if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
-    drawScaled(picture, out, area);
+    drawScaled(picture, out);
     if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
 
     if (clearAll_) {
@@ -114,8 +112,7 @@ void Presenter::Present(const Image& picture) {
         clearAll_ = false;
     } else {
         const int k = layout_.scale;
-        SDL_Rect r{layout_.offsetX + area.x * k, layout_.offsetY + area.y * k, area.w * k,
-                   area.h * k};
+        SDL_Rect r{layout_.offsetX, layout_.offsetY, picture.w * k, picture.h * k};
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
     }
 }

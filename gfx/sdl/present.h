@@ -26,7 +26,7 @@ class Presenter {
 
   private:
     bool directFormat(const Image& picture, const SDL_Surface* out) const;
-    void drawScaled(const Image& picture, SDL_Surface* out, const SDL_Rect& area);
+    void drawScaled(const Image& picture, SDL_Surface* out);
 
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;

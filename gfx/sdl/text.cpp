@@ -53,7 +53,8 @@ FontLibrary& library() {
     return lib;
 }
 
-// Start-up time matters, so fontconfig's cache and FreeType load on the first text only.
+// fontconfig and FreeType start once: on WarmUpText's thread at start-up, or else at the first
+// text a caller renders.
 bool ensureReady() {
     FontLibrary& lib = library();
     if (!lib.triedInit) {
@@ -250,7 +251,7 @@ TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
 
     TextBitmap bm;
     bm.h = TTF_FontHeight(font);
-    if (utf8.empty()) return bm;
+    if (utf8.empty()) return bm; // SDL_ttf refuses empty strings
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended(font, std::string(utf8).c_str(), SDL_Color{255, 255, 255, 255});
     if (surface == nullptr) return bm;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -101,8 +102,8 @@ class SoakToolkit : public HeadlessToolkit {
             Push(KeyUp(vk::F2));
         }
         if (pendingMenu_) {
-            MenuClick(g, pendingMenu_);
-            pendingMenu_ = nullptr;
+            MenuClick(g, *pendingMenu_);
+            pendingMenu_.reset();
             ++counts.menuToggles;
         }
         return HeadlessToolkit::PollEvent(ev);
@@ -124,7 +125,7 @@ class SoakToolkit : public HeadlessToolkit {
     std::mt19937 rng_;
     int lastMode_ = -1;
     int overPolls_ = 0;
-    const char* pendingMenu_ = nullptr;
+    std::optional<MenuId> pendingMenu_;
     long phaseLeft_ = 0;
     bool still_ = false;
 
@@ -154,7 +155,8 @@ class SoakToolkit : public HeadlessToolkit {
             Push(KeyUp(vk::F2));
         }
         if (chance(1.0 / 700)) {
-            static constexpr const char* items[] = {"mnuOpSe", "mnuOpSpeNo", "mnuUseJoy"};
+            static constexpr MenuId items[] = {MenuId::mnuOpSe, MenuId::mnuOpSpeNo,
+                                               MenuId::mnuUseJoy};
             pendingMenu_ = items[pick(0, 2)];
         }
         // The stick: moves and its button, read only while the menu item is checked.

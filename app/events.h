@@ -1,0 +1,11 @@
+#pragma once
+
+#include "game/game.h"
+
+namespace varo {
+
+// Runs the window's event pump once with the window's own handlers: every key, mouse, menu,
+// timer and joystick handler runs inside this call and nowhere else.
+void DoEvents(Game& g);
+
+} // namespace varo
