@@ -1,6 +1,6 @@
 #pragma once
 
-// The attached joysticks, answered in the shape of joyGetPosEx.
+// The attached joysticks and gamepads, answered in the shape of joyGetPosEx.
 
 #include "gfx/toolkit.h"
 
@@ -17,8 +17,10 @@ std::uint32_t JoyAxisPosition(Sint16 value);
 
 class SdlJoysticks {
   public:
-    // Needs SDL's joystick subsystem up (available = false when it could not start).
-    explicit SdlJoysticks(bool available);
+    // Needs SDL's joystick subsystem up (available = false when it could not start), and its
+    // game controller subsystem for gamepads SDL knows (controllers = false reads every
+    // device raw).
+    SdlJoysticks(bool available, bool controllers);
     ~SdlJoysticks();
     SdlJoysticks(const SdlJoysticks&) = delete;
     SdlJoysticks& operator=(const SdlJoysticks&) = delete;
@@ -26,15 +28,24 @@ class SdlJoysticks {
     bool Available() const { return available_; }
     // Must run before SDL's joystick subsystem goes down.
     void CloseAll();
-    // Opens or closes the stick a device event names; the game's event kind when it was one.
+    // Opens or closes the device an event names; the game's event kind when it was one.
     std::optional<EventKind> Handle(const SDL_Event& ev);
     unsigned GetPosEx(unsigned id, JoyInfoEx& info);
 
   private:
-    SDL_Joystick* byDeviceIndex(int index);
+    // A gamepad SDL has a mapping for is read through it (stick, D-pad and the south button
+    // in the same places on every pad); any other device is read raw.
+    struct Device {
+        SDL_Joystick* joystick = nullptr;
+        SDL_GameController* pad = nullptr;
+    };
+
+    Device* byDeviceIndex(int index);
+    void close(Device& d);
 
     bool available_;
-    std::vector<SDL_Joystick*> open_;
+    bool controllers_;
+    std::vector<Device> open_;
 };
 
 } // namespace varo

@@ -40,8 +40,8 @@ int heldButtons(Uint32 state) {
 
 class SdlToolkit final : public Toolkit {
   public:
-    SdlToolkit(SDL_Window* window, bool audioUp, bool joystickUp)
-        : window_(window), presenter_(window), joysticks_(joystickUp) {
+    SdlToolkit(SDL_Window* window, bool audioUp, bool joystickUp, bool controllersUp)
+        : window_(window), presenter_(window), joysticks_(joystickUp, controllersUp) {
         SDL_GetWindowSize(window, &windowedW_, &windowedH_);
         if (audioUp) audio_.emplace();
     }
@@ -312,7 +312,9 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
     if (!audioUp)
         std::fprintf(stderr, "varo: no audio (%s); running without sound\n", SDL_GetError());
     bool joystickUp = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-    return std::make_unique<SdlToolkit>(window, audioUp, joystickUp);
+    // Reads SDL's mappings, the ones it has built in and those in SDL_GAMECONTROLLERCONFIG.
+    bool controllersUp = joystickUp && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    return std::make_unique<SdlToolkit>(window, audioUp, joystickUp, controllersUp);
 }
 
 std::string SdlExecutableDir() {
