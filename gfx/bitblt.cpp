@@ -1,6 +1,9 @@
 #include "gfx/bitblt.h"
 
+#include "gfx/clones.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace varo {
 
@@ -15,14 +18,15 @@ namespace {
 template <class Op>
 void blendRows(Image& dst, int x, int y, int w, int h, const Image& src, int sx, int sy, Op op) {
     for (int j = 0; j < h; ++j) {
-        std::uint32_t* d = dst.row(y + j) + x;
-        const std::uint32_t* s = src.row(sy + j) + sx;
+        std::uint32_t* __restrict d = dst.row(y + j) + x;
+        const std::uint32_t* __restrict s = src.row(sy + j) + sx;
         for (int i = 0; i < w; ++i) d[i] = op(d[i], s[i]) & 0xFFFFFFu;
     }
 }
 
 } // namespace
 
+VARO_AVX2_CLONES
 void BitBlt(Image& dst, int x, int y, int w, int h, const Image& src, int sx, int sy, Rop rop) {
     // Clip against the source, then the destination, moving both corners together so that
     // a clipped sprite is cut, never shifted.
@@ -62,6 +66,11 @@ void BitBlt(Image& dst, int x, int y, int w, int h, const Image& src, int sx, in
 
     switch (rop) {
     case Rop::SrcCopy:
+        if (w == dst.w && w == src.w) {
+            // Whole rows of both: one block, as the background's bands are copied.
+            std::memcpy(dst.row(y), src.row(sy), static_cast<std::size_t>(w) * h * 4);
+            break;
+        }
         for (int j = 0; j < h; ++j) std::copy_n(src.row(sy + j) + sx, w, dst.row(y + j) + x);
         break;
     case Rop::SrcAnd:

@@ -1,11 +1,33 @@
 #include "gfx/sprites.h"
 
 #include "gfx/bitblt.h"
+#include "gfx/clones.h"
 
 #include <algorithm>
 
 namespace varo {
 
+namespace {
+
+// (d AND mask) OR image over n pixels.
+inline void maskRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+                    const std::uint32_t* __restrict i, int n) {
+    for (int k = 0; k < n; ++k) d[k] = (d[k] & m[k]) | i[k];
+}
+
+// The sheet's sprites are 32, 16, 10 and 3 pixels wide: rows of a length known at compile
+// time unroll into whole vectors with no loop around them.
+template <int N>
+void maskRows(Image& dst, int x, int y0, int y1, int y, const Image& sheet, int imageX, int imageY,
+              int maskX, int maskY) {
+    for (int dy = y0; dy < y1; ++dy)
+        maskRow(dst.row(dy) + x, sheet.row(maskY + dy - y) + maskX,
+                sheet.row(imageY + dy - y) + imageX, N);
+}
+
+} // namespace
+
+VARO_AVX2_CLONES
 void DrawMasked(Form1& f, int x, int y, int w, int h, int imageX, int imageY, int maskX,
                 int maskY) {
     const Image& sheet = f.ChrPic;
@@ -22,13 +44,18 @@ void DrawMasked(Form1& f, int x, int y, int w, int h, int imageX, int imageY, in
     // One pass of (d AND mask) OR image, the same result as the two passes, clipped to Display.
     int x0 = std::max(x, 0), x1 = std::min(x + w, dst.w);
     int y0 = std::max(y, 0), y1 = std::min(y + h, dst.h);
-    for (int dy = y0; dy < y1; ++dy) {
-        std::uint32_t* d = dst.row(dy);
-        const std::uint32_t* m = sheet.row(maskY + dy - y) + maskX + (x0 - x);
-        const std::uint32_t* i = sheet.row(imageY + dy - y) + imageX + (x0 - x);
-        std::uint32_t* out = d + x0;
-        for (int k = 0; k < x1 - x0; ++k) out[k] = (out[k] & m[k]) | i[k];
+    if (x0 == x && x1 == x + w) {
+        switch (w) {
+        case 32: return maskRows<32>(dst, x, y0, y1, y, sheet, imageX, imageY, maskX, maskY);
+        case 16: return maskRows<16>(dst, x, y0, y1, y, sheet, imageX, imageY, maskX, maskY);
+        case 10: return maskRows<10>(dst, x, y0, y1, y, sheet, imageX, imageY, maskX, maskY);
+        case 3: return maskRows<3>(dst, x, y0, y1, y, sheet, imageX, imageY, maskX, maskY);
+        default: break;
+        }
     }
+    for (int dy = y0; dy < y1; ++dy)
+        maskRow(dst.row(dy) + x0, sheet.row(maskY + dy - y) + maskX + (x0 - x),
+                sheet.row(imageY + dy - y) + imageX + (x0 - x), x1 - x0);
 }
 
 void DrawSilhouette(Form1& f, int x, int y, int w, int h, int maskX, int maskY) {

@@ -25,19 +25,12 @@ void DrawText(Image& dst, int x, int y, const TextBitmap& text, std::uint32_t co
     for (int dy = y0; dy < y1; ++dy) {
         const std::uint8_t* a = text.alpha.data() + static_cast<std::size_t>(dy - y) * text.w;
         std::uint32_t* d = dst.row(dy);
+        // No test for clear or solid coverage: the blend gives the background and the colour
+        // there by itself, and a loop without branches vectorises.
         for (int dx = x0; dx < x1; ++dx) {
-            std::uint32_t k = a[dx - x];
-            if (k == 0) continue;
-            if (k == 255) {
-                d[dx] = colour;
-                continue;
-            }
-            std::uint32_t p = d[dx];
-            auto mix = [k](std::uint32_t bg, std::uint32_t fg) {
-                return (fg * k + bg * (255 - k) + 127) / 255;
-            };
-            d[dx] =
-                mix((p >> 16) & 255, fr) << 16 | mix((p >> 8) & 255, fg) << 8 | mix(p & 255, fb);
+            std::uint32_t k = a[dx - x], p = d[dx];
+            d[dx] = BlendChannel((p >> 16) & 255, fr, k) << 16 |
+                    BlendChannel((p >> 8) & 255, fg, k) << 8 | BlendChannel(p & 255, fb, k);
         }
     }
 }

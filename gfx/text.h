@@ -42,6 +42,13 @@ struct ClipRect {
     int x0, y0, x1, y1; // x0 <= x < x1, y0 <= y < y1
 };
 
+// One channel of fg over bg at coverage k (0..255), rounded to nearest:
+// (fg * k + bg * (255 - k) + 127) / 255, with the division done as shifts.
+constexpr std::uint32_t BlendChannel(std::uint32_t bg, std::uint32_t fg, std::uint32_t k) {
+    std::uint32_t n = fg * k + bg * (255 - k) + 127;
+    return (n + 1 + (n >> 8)) >> 8;
+}
+
 // Blends the text's coverage in the given colour onto dst with its top-left at (x, y), clipped
 // to the picture and to the rectangle.
 void DrawText(Image& dst, int x, int y, const TextBitmap& text, std::uint32_t colour,

@@ -1,0 +1,111 @@
+// The vectorised raster loops against plain references: the text blend over every input, the
+// masked sprites at every width the sheet uses and clipped at each edge, whole-row copies.
+
+#include "gfx/bitblt.h"
+#include "gfx/form.h"
+#include "gfx/sprites.h"
+#include "gfx/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+using namespace varo;
+
+namespace {
+
+std::uint32_t referenceBlend(std::uint32_t bg, std::uint32_t fg, std::uint32_t k) {
+    return (fg * k + bg * (255 - k) + 127) / 255;
+}
+
+Image noise(int w, int h, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    Image img(w, h);
+    for (auto& p : img.px) p = rng() & 0xFFFFFF;
+    return img;
+}
+
+} // namespace
+
+TEST(TextBlend, ExactForEveryInput) {
+    int wrong = 0;
+    for (std::uint32_t k = 0; k < 256; ++k)
+        for (std::uint32_t fg = 0; fg < 256; ++fg)
+            for (std::uint32_t bg = 0; bg < 256; ++bg)
+                wrong += BlendChannel(bg, fg, k) != referenceBlend(bg, fg, k);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(TextBlend, DrawTextBlendsEachChannelAtEveryCoverage) {
+    // One column per coverage, one row per background level; each channel gets other values,
+    // so that a channel mixed up with another shows.
+    TextBitmap text;
+    text.w = 256;
+    text.h = 256;
+    text.alpha.resize(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) text.alpha[y * 256 + x] = static_cast<std::uint8_t>(x);
+    int wrong = 0;
+    for (std::uint32_t fg = 0; fg < 256; fg += 5) {
+        std::uint32_t colour = Rgb(fg, 255 - fg, fg ^ 0x5A);
+        Image pic(256, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) pic.row(y)[x] = Rgb(y, (y * 7) & 255, 255 - y);
+        const Image before = pic;
+        DrawText(pic, 0, 0, text, colour);
+        for (int y = 0; y < 256; ++y)
+            for (std::uint32_t k = 0; k < 256; ++k) {
+                std::uint32_t p = before.at(k, y);
+                std::uint32_t want = referenceBlend(p >> 16, colour >> 16, k) << 16 |
+                                     referenceBlend((p >> 8) & 255, (colour >> 8) & 255, k) << 8 |
+                                     referenceBlend(p & 255, colour & 255, k);
+                wrong += pic.at(k, y) != want;
+            }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(Sprites, MaskedAtEverySheetWidthAndClippedAtEachEdge) {
+    Form1 form;
+    form.ChrPic = noise(288, 192, 1);
+    // Masks are mostly black and white, as the sheet's are, with some grey to catch a loop
+    // that tests the mask instead of ANDing with it.
+    for (auto& p : form.ChrPic.px) p = (p & 3) == 0 ? p : ((p & 4) ? kWhite : kBlack);
+    const Image background = noise(256, 320, 2);
+    struct Place {
+        const char* what;
+        int x, y;
+    };
+    const Place places[] = {{"inside", 100, 150},
+                            {"left edge", -2, 40},
+                            {"right edge", 250, 60},
+                            {"top edge", 30, -5},
+                            {"bottom edge", 70, 315}};
+    for (int w : {32, 16, 10, 3, 7}) {
+        for (const Place& at : places) {
+            SCOPED_TRACE(std::string(at.what) + ", width " + std::to_string(w));
+            const int h = w == 3 ? 16 : w;
+            form.Display = background;
+            Image want = background;
+            BitBlt(want, at.x, at.y, w, h, form.ChrPic, 40, 96, Rop::SrcAnd);
+            BitBlt(want, at.x, at.y, w, h, form.ChrPic, 8, 128, Rop::SrcPaint);
+            DrawMasked(form, at.x, at.y, w, h, 8, 128, 40, 96);
+            EXPECT_TRUE(form.Display.px == want.px);
+        }
+    }
+}
+
+TEST(BitBlt, WholeRowBandsCopyAsTheRowLoopDoes) {
+    const Image src = noise(256, 336, 3);
+    for (auto [y, sy, h] : {std::tuple{0, 16, 320}, {0, 300, 36}, {36, 0, 284}, {5, 330, 20}}) {
+        SCOPED_TRACE(std::to_string(y) + " " + std::to_string(sy) + " " + std::to_string(h));
+        Image dst = noise(256, 320, 4);
+        Image want = dst;
+        for (int j = 0; j < h; ++j)
+            for (int x = 0; x < 256; ++x)
+                if (y + j < 320 && sy + j < 336) want.row(y + j)[x] = src.at(x, sy + j);
+        BitBlt(dst, 0, y, 256, h, src, 0, sy, Rop::SrcCopy);
+        EXPECT_TRUE(dst.px == want.px);
+    }
+}
