@@ -1,8 +1,8 @@
 // The SDL toolkit under the dummy video driver: scaling, key and mouse translation, the Alt+Enter
 // toggle and what Present puts on the window.
 
+#include "gfx/scale.h"
 #include "gfx/sdl/keys.h"
-#include "gfx/sdl/scale.h"
 #include "gfx/sdl/sdl_toolkit.h"
 
 #include <SDL.h>

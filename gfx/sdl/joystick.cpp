@@ -1,15 +1,13 @@
 #include "gfx/sdl/joystick.h"
 
+#include "gfx/joy_axis.h"
+
 #include <algorithm>
 #include <bit>
 
 namespace varo {
 
 namespace {
-
-// About 8% of full deflection: sticks rarely rest exactly at the centre, and the game has no
-// dead zone of its own, so the ship would drift.
-constexpr int kDeadZone = 2621;
 
 constexpr Sint16 kFullLeft = -32768;
 constexpr Sint16 kFullRight = 32767;
@@ -65,11 +63,6 @@ Reading readRaw(SDL_Joystick* j) {
 }
 
 } // namespace
-
-std::uint32_t JoyAxisPosition(Sint16 value) {
-    if (value >= -kDeadZone && value <= kDeadZone) return 32767;
-    return static_cast<std::uint32_t>(static_cast<int>(value) + 32768);
-}
 
 SdlJoysticks::SdlJoysticks(bool available, bool controllers)
     : available_(available), controllers_(available && controllers) {}

@@ -11,10 +11,6 @@
 
 namespace varo {
 
-// An SDL axis value (-32768..32767) as a driver's 0..65535 position; a stick near the centre
-// reads exactly 32767, as it does behind a calibrated driver.
-std::uint32_t JoyAxisPosition(Sint16 value);
-
 class SdlJoysticks {
   public:
     // Needs SDL's joystick subsystem up (available = false when it could not start), and its

@@ -3,7 +3,7 @@
 // Puts the composed window picture on screen at a whole-number scale, centred on black.
 
 #include "gfx/image.h"
-#include "gfx/sdl/scale.h"
+#include "gfx/scale.h"
 
 #include <SDL.h>
 

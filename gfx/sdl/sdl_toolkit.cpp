@@ -1,11 +1,11 @@
 #include "gfx/sdl/sdl_toolkit.h"
 
+#include "gfx/scale.h"
 #include "gfx/sdl/audio.h"
 #include "gfx/sdl/joystick.h"
 #include "gfx/sdl/keys.h"
 #include "gfx/sdl/present.h"
 #include "gfx/sdl/quiet_stderr.h"
-#include "gfx/sdl/scale.h"
 #include "gfx/sdl/text.h"
 #include "gfx/sdl/window_drag.h"
 #include "gfx/sdl/window_manager.h"

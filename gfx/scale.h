@@ -1,6 +1,9 @@
 #pragma once
 
-// Whole-number scaling of the window picture, kept free of SDL so it can be checked on its own.
+// Whole-number scaling of the window picture, free of any platform so that every backend chooses
+// the same scale and a test can check it on its own.
+
+#include "gfx/toolkit.h"
 
 namespace varo {
 
@@ -8,14 +11,15 @@ namespace varo {
 // of the height free so the window never crowds the screen; at least 1.
 int ChooseWindowScale(int usableW, int usableH);
 
-// Where the picture lands in an output of outW x outH pixels: the largest whole factor that fits,
-// centred (letterboxed in fullscreen).
+// Where a picture of picW x picH pixels lands in an output of outW x outH pixels: the largest
+// whole factor that fits, centred (letterboxed in fullscreen). The picture is the composed
+// window, or only its client area where the platform draws the menu bar.
 struct PictureLayout {
     int scale = 1;
     int offsetX = 0;
     int offsetY = 0;
 };
-PictureLayout FitPicture(int outW, int outH);
+PictureLayout FitPicture(int outW, int outH, int picW = kWindowWidth, int picH = kWindowHeight);
 
 // A mouse position in window points back to window-picture pixels. Points and output pixels
 // differ on high-DPI displays, hence both sizes.

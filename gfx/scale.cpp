@@ -1,4 +1,4 @@
-#include "gfx/sdl/scale.h"
+#include "gfx/scale.h"
 
 #include "gfx/toolkit.h"
 
@@ -23,11 +23,11 @@ int ChooseWindowScale(int usableW, int usableH) {
     return std::max(1, std::min(byHeight, byWidth));
 }
 
-PictureLayout FitPicture(int outW, int outH) {
+PictureLayout FitPicture(int outW, int outH, int picW, int picH) {
     PictureLayout l;
-    l.scale = std::max(1, std::min(outW / kWindowWidth, outH / kWindowHeight));
-    l.offsetX = (outW - kWindowWidth * l.scale) / 2;
-    l.offsetY = (outH - kWindowHeight * l.scale) / 2;
+    l.scale = std::max(1, std::min(outW / picW, outH / picH));
+    l.offsetX = (outW - picW * l.scale) / 2;
+    l.offsetY = (outH - picH * l.scale) / 2;
     return l;
 }
 
