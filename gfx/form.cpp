@@ -93,6 +93,15 @@ std::vector<int> menuState(const MenuBar& bar) {
     return s;
 }
 
+// The menu bar's lines are never drawn over, so an unchanged bar stays as it is. Where the
+// platform draws the menu bar, its check marks and enabled items follow the menu instead.
+void updateMenuBar(Form1& form, Toolkit& tk) {
+    std::vector<int> state = menuState(form.menu);
+    if (form.menu.open < 0 && state == form.menuDrawn) return;
+    if (!tk.ShowNativeMenu(form.menu)) DrawMenuBar(form.menu, form.window, tk, form.text);
+    form.menuDrawn = form.menu.open >= 0 ? std::vector<int>{} : std::move(state);
+}
+
 } // namespace
 
 // One row per control, as the window's design lists them.
@@ -140,12 +149,7 @@ void PresentWindow(Form1& form, Toolkit& tk) {
     for (int x = 0; x < kPanelLeft; ++x) w.row(kWindowHeight - 1)[x] = kBlack;
     BitBlt(w, kPanelLeft, kMenuBarHeight, form.panel.w, form.panel.h, form.panel, 0, 0,
            Rop::SrcCopy);
-    // The menu bar's lines are never drawn over, so an unchanged bar stays as it is.
-    std::vector<int> state = menuState(form.menu);
-    if (form.menu.open >= 0 || state != form.menuDrawn) {
-        DrawMenuBar(form.menu, w, tk, form.text);
-        form.menuDrawn = form.menu.open >= 0 ? std::vector<int>{} : std::move(state);
-    }
+    updateMenuBar(form, tk);
     tk.Present(w);
 }
 
@@ -176,6 +180,8 @@ void SetMenuChecked(Form1& form, MenuId item, bool checked) {
 void ShowForm(Form1& form, Toolkit& tk) {
     if (form.visible) return;
     form.visible = true;
+    // A menu bar the platform draws belongs to the window before it first shows.
+    updateMenuBar(form, tk);
     tk.ShowWindow();
 }
 

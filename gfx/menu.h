@@ -65,5 +65,7 @@ MenuItem* FindMenuItem(MenuBar& bar, MenuId id);
 const MenuItem* FindMenuItem(const MenuBar& bar, MenuId id);
 // The enabled item whose shortcut is that key, or nullptr.
 const MenuItem* FindShortcut(const MenuBar& bar, int key);
+// The item at that place of the bar, or nullptr (a separator is no item).
+const MenuItem* MenuItemAt(const MenuBar& bar, int menu, int item);
 
 } // namespace varo

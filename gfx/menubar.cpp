@@ -426,4 +426,12 @@ const MenuItem* FindShortcut(const MenuBar& bar, int key) {
     return nullptr;
 }
 
+const MenuItem* MenuItemAt(const MenuBar& bar, int menu, int item) {
+    if (menu < 0 || menu >= static_cast<int>(bar.menus.size())) return nullptr;
+    const auto& items = bar.menus[static_cast<std::size_t>(menu)].items;
+    if (item < 0 || item >= static_cast<int>(items.size())) return nullptr;
+    const MenuItem& m = items[static_cast<std::size_t>(item)];
+    return m.separator() ? nullptr : &m;
+}
+
 } // namespace varo

@@ -45,6 +45,11 @@ struct Pump {
         case EventKind::Close: events.Close(); return;
         case EventKind::JoyAdded: events.JoystickAdded(); return;
         case EventKind::JoyRemoved: events.JoystickRemoved(); return;
+        case EventKind::MenuCommand:
+            if (const MenuItem* item = MenuItemAt(form.menu, ev.menu, ev.item);
+                item && item->enabled)
+                events.MenuClick(item->id);
+            return;
         default: break;
         }
 

@@ -14,6 +14,8 @@
 
 namespace varo {
 
+struct MenuBar; // gfx/menu.h
+
 // Virtual key codes as the game's handlers receive them.
 namespace vk {
 constexpr int Return = 13;
@@ -44,6 +46,7 @@ enum class EventKind {
     Close,     // the user closed the window, or the system asked the program to quit
     JoyAdded,  // a joystick was plugged in
     JoyRemoved,
+    MenuCommand, // an item of a menu bar the platform draws: menu, item (indexes into MenuBar)
 };
 
 struct InputEvent {
@@ -54,6 +57,8 @@ struct InputEvent {
     int x = 0;           // mouse position in window-picture pixels (scale 1, menu bar included)
     int y = 0;
     int buttons = 0; // bit value 1 left, 2 right, 4 middle
+    int menu = 0;    // MenuCommand: index of the menu in the bar
+    int item = 0;    // MenuCommand: index of the item in that menu
 };
 
 // A block of the window picture, in its pixels (scale 1, menu bar included).
@@ -107,6 +112,12 @@ class Toolkit {
     // window itself hands these areas to it (the press then never reaches the game); the
     // others move the window when BeginWindowDrag is called.
     virtual void SetDragAreas(std::span<const PictureRect>) {}
+
+    // Where the platform draws the menu bar itself: mirrors the menu's captions, check marks and
+    // enabled items into it, reports a chosen item as a MenuCommand and returns true; the
+    // window picture's menu-bar lines are then not shown, and the platform's own menu loop
+    // keys (Alt, F10) never reach the game. Elsewhere false: the game draws and runs its menu.
+    virtual bool ShowNativeMenu(const MenuBar&) { return false; }
 
     // Renders one line of UTF-8 text; a missing face falls back, so text always draws.
     virtual TextBitmap RenderText(const FontSpec& font, std::string_view utf8) = 0;
