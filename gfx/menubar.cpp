@@ -383,6 +383,15 @@ MenuResult MenuHandleEvent(MenuBar& bar, const InputEvent& ev, Toolkit& tk, Text
     case EventKind::MouseDown:
     case EventKind::MouseUp:
     case EventKind::MouseMove: return MouseEvent(bar, ev, tk, text);
+    case EventKind::FocusLost:
+        // As the platform's own menus do: a menu left open would hold the game still, and
+        // the Alt of an Alt+Tab was never Alt pressed alone.
+        CloseAll(bar);
+        return {};
+    case EventKind::FocusGained:
+        // An Alt that went down in another window is released here, and is not ours either.
+        bar.altDown = false;
+        return {};
     default: return {}; // closing the window and joystick news go to the game even now
     }
 }

@@ -47,6 +47,8 @@ enum class EventKind {
     JoyAdded,  // a joystick was plugged in
     JoyRemoved,
     MenuCommand, // an item of a menu bar the platform draws: menu, item (indexes into MenuBar)
+    FocusLost,   // the window lost the keyboard focus (to another window, or by Alt+Tab)
+    FocusGained,
 };
 
 struct InputEvent {

@@ -438,6 +438,8 @@ struct KeyCase {
 
 const InputEvent kAltDown = Key(vk::Menu, true);
 const InputEvent kAltUp = KeyUp(vk::Menu);
+const InputEvent kFocusLost{EventKind::FocusLost};
+const InputEvent kFocusGained{EventKind::FocusGained};
 
 const KeyCase kKeyCases[] = {
     {"F10 Right Down Enter",
@@ -491,6 +493,37 @@ const KeyCase kKeyCases[] = {
      std::nullopt,
      -1,
      -1,
+     -1},
+    {"losing the focus closes the drop-down",
+     {Key('F', true), kFocusLost},
+     std::nullopt,
+     -1,
+     -1,
+     -1},
+    {"losing the focus leaves the keyboard mode",
+     {Key(vk::F10), kFocusLost},
+     std::nullopt,
+     -1,
+     -1,
+     -1},
+    {"Alt+Tab away: Alt up after the focus went",
+     {kAltDown, kFocusLost, kAltUp, kFocusGained},
+     std::nullopt,
+     -1,
+     -1,
+     -1},
+    {"Alt held across the return", {kAltDown, kFocusGained, kAltUp}, std::nullopt, -1, -1, -1},
+    {"Alt alone once the focus is back",
+     {kAltDown, kFocusLost, kAltUp, kFocusGained, kAltDown, kAltUp},
+     std::nullopt,
+     -1,
+     0,
+     -1},
+    {"F10 once the focus is back",
+     {kFocusLost, kFocusGained, Key(vk::F10)},
+     std::nullopt,
+     -1,
+     0,
      -1},
     {"Esc then Enter reopens",
      {Key('F', true), Key(vk::Escape), Key(vk::Return), Key(vk::Return)},

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace varo;
 
 TEST(SdlGame, ClickOnAMenuTitleAtScale3OpensThatMenu) {
@@ -72,6 +74,65 @@ TEST(SdlGame, AltEnterLeavesTheMenuBarAlone) {
     key(SDL_KEYUP, SDLK_LALT, KMOD_NONE);
     while (tk->PollEvent(ev)) MenuHandleEvent(form.menu, ev, *tk, form.text);
     EXPECT_TRUE(MenuIsActive(form.menu));
+}
+
+// Alt+Tab as SDL reports it: leaving, SDL lets go of the held Alt just before it says the focus
+// went; coming back with Alt still held, it reports the Alt as pressed just after the focus came.
+TEST(SdlGame, AltTabNeverActivatesTheMenuBar) {
+    auto tk = CreateSdlToolkit({1});
+    ASSERT_NE(tk, nullptr);
+    Form1 form;
+    InputEvent ev;
+    while (tk->PollEvent(ev)) {
+    }
+    auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    auto focus = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    // Feeds what the toolkit delivers to the menu bar; the kinds it delivered.
+    auto run = [&] {
+        std::vector<EventKind> kinds;
+        while (tk->PollEvent(ev)) {
+            kinds.push_back(ev.kind);
+            MenuHandleEvent(form.menu, ev, *tk, form.text);
+            EXPECT_FALSE(MenuIsActive(form.menu));
+        }
+        return kinds;
+    };
+    using K = EventKind;
+
+    key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+    key(SDL_KEYUP, SDLK_LALT, KMOD_NONE);
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(run(), (std::vector<K>{K::KeyDown, K::FocusLost, K::FocusLost}));
+
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+    key(SDL_KEYUP, SDLK_LALT, KMOD_NONE);
+    EXPECT_EQ(run(), (std::vector<K>{K::FocusGained, K::KeyDown}));
+
+    // Alt pressed and released alone with the focus still activates the bar, as F10 does.
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(run(), (std::vector<K>{K::FocusLost, K::FocusGained}));
+    for (SDL_Keycode k : {SDLK_LALT, SDLK_F10}) {
+        key(SDL_KEYDOWN, k, KMOD_NONE);
+        key(SDL_KEYUP, k, KMOD_NONE);
+        while (tk->PollEvent(ev)) MenuHandleEvent(form.menu, ev, *tk, form.text);
+        EXPECT_EQ(form.menu.selected, 0) << k;
+        form.menu.selected = -1;
+    }
 }
 
 TEST(SdlGame, WithoutAWindowManagerTheGameMovesTheWindowItself) {

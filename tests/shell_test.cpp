@@ -375,6 +375,41 @@ TEST(Joystick, PluggedInAfterStartUp) {
     EXPECT_EQ(g.JoyCenterX, 5);
 }
 
+// Alt+Tab away and back in the middle of play: Alt goes down here, the focus leaves, the Alt
+// comes up while it is gone, the focus returns. The game must carry on as if nothing had
+// happened, and a single Esc must then end it.
+TEST(Focus, AltTabAwayAndBackKeepsPlayGoingAndOneEscQuits) {
+    struct End {
+        std::int32_t scrollY, mapRow, playerX;
+        int presents;
+    };
+    auto play = [](bool altTab) {
+        Harness h;
+        Game& g = h.g();
+        g.WaitMs = 0; // every pass is a frame
+        g.GameMode = 1;
+        if (altTab) {
+            h.tk.At(3, KeyDown(vk::Menu));
+            h.tk.At(4, InputEvent{EventKind::FocusLost});
+            h.tk.At(5, KeyUp(vk::Menu));
+            h.tk.At(6, InputEvent{EventKind::FocusGained});
+        }
+        h.tk.At(7, KeyDown(vk::Left));
+        h.tk.At(30, KeyDown(vk::Escape));
+        h.tk.StopAtPresent(200); // a game held by its menu bar would run into this
+        EXPECT_THROW(PlayGame(g), ProcessEnded);
+        EXPECT_EQ(readFile(h.dir / "VARO.INI"), "[V ARO]\r\nWEI=0\r\nHISCORE=1000\r\nSE=True\r\n");
+        return End{g.ScrollY, g.MapRow, g.PlayerX, h.tk.presents};
+    };
+    End plain = play(false);
+    End switched = play(true);
+    EXPECT_EQ(switched.presents, plain.presents);
+    EXPECT_EQ(switched.scrollY, plain.scrollY);
+    EXPECT_EQ(switched.mapRow, plain.mapRow);
+    EXPECT_EQ(switched.playerX, plain.playerX);
+    EXPECT_LT(plain.playerX, 112) << "the ship answered the keys";
+}
+
 TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
     Harness h(varo::test::BlockText);
     Game& g = h.g();

@@ -189,6 +189,9 @@ class SdlToolkit final : public Toolkit {
                 out.kind = EventKind::Close;
                 return true;
             }
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                return translateFocus(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, out);
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Refresh();
             return false;
         case SDL_KEYDOWN:
@@ -229,9 +232,16 @@ class SdlToolkit final : public Toolkit {
             swallowAltUp_ = true;
             return false;
         }
-        if (key.type == SDL_KEYUP && swallowAltUp_ && (sym == SDLK_LALT || sym == SDLK_RALT)) {
+        bool isAlt = sym == SDLK_LALT || sym == SDLK_RALT;
+        if (key.type == SDL_KEYUP && swallowAltUp_ && isAlt) {
             swallowAltUp_ = false;
             return false;
+        }
+        if (key.type == SDL_KEYUP && isAlt && focusLossQueued()) {
+            // SDL lets go of the keys still down when the focus leaves, just before it says
+            // so: this release belongs to the focus change, which the game hears first.
+            out.kind = EventKind::FocusLost;
+            return true;
         }
         if (key.type == SDL_KEYUP && swallowedUp_ != SDL_SCANCODE_UNKNOWN &&
             key.keysym.scancode == swallowedUp_) {
@@ -245,6 +255,33 @@ class SdlToolkit final : public Toolkit {
         out.repeat = key.repeat != 0;
         out.alt = alt;
         return true;
+    }
+
+    // The Alt of an Alt+Tab goes down in one window and comes up in another: neither stroke is
+    // Alt pressed alone.
+    bool translateFocus(bool gained, InputEvent& out) {
+        // Back with Alt still held, SDL reports the Alt as pressed here right after the focus:
+        // its release is not ours.
+        swallowAltUp_ = gained && altPressQueued();
+        out.kind = gained ? EventKind::FocusGained : EventKind::FocusLost;
+        return true;
+    }
+
+    bool focusLossQueued() const {
+        SDL_Event queued[16];
+        int n = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < n; ++i)
+            if (queued[i].window.event == SDL_WINDOWEVENT_FOCUS_LOST) return true;
+        return false;
+    }
+
+    bool altPressQueued() const {
+        SDL_Event queued[16];
+        int n = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+        for (int i = 0; i < n; ++i)
+            if (queued[i].key.keysym.sym == SDLK_LALT || queued[i].key.keysym.sym == SDLK_RALT)
+                return true;
+        return false;
     }
 
     SDL_Window* window_;
