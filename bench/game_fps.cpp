@@ -55,7 +55,7 @@ class CountingToolkit : public Toolkit {
     void WaitEvent(std::uint32_t ms) override { inner_->WaitEvent(ms); }
     // Z held as a player would hold it, so the 100 ms key poll keeps the ship firing.
     bool KeyIsDown(int key) override { return key == vk::Z || inner_->KeyIsDown(key); }
-    void Present(const Image& window) override {
+    void Present(const WindowFrame& window) override {
         auto t0 = Clock::now();
         inner_->Present(window);
         auto t1 = Clock::now();

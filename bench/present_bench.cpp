@@ -66,11 +66,11 @@ bool benchToolkit(int scale) {
     fillFrame(frames[1], 0);
     for (int y = varo::kMenuBarHeight; y < varo::kWindowHeight - 1; ++y)
         for (int x = 0; x < 256; ++x) frames[1].row(y)[x] ^= 0x808080;
-    auto us = timeLoop([&](int i) { tk->Present(frames[i & 1]); });
+    auto us = timeLoop([&](int i) { tk->Present(varo::WholePicture(frames[i & 1])); });
     report("toolkit Present", scale, us);
     // The worst case: every pixel of the window changes.
     fillFrame(frames[1], 1);
-    us = timeLoop([&](int i) { tk->Present(frames[i & 1]); });
+    us = timeLoop([&](int i) { tk->Present(varo::WholePicture(frames[i & 1])); });
     report("  whole picture new", scale, us);
     return true;
 }

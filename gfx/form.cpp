@@ -66,10 +66,12 @@ bool overlaps(const Label& a, const Label& b) {
 // Rebuilds the boxes of the labels whose captions changed since the last present: black, then every
 // label that lies there, each clipped to its own box, as the transparent labels repaint over the
 // panel.
-void redrawPanel(Form1& form, Toolkit& tk) {
+bool redrawPanel(Form1& form, Toolkit& tk) {
     auto labels = PanelLabels(form);
+    bool any = false;
     for (Label* changed : labels) {
         if (!changed->stale) continue;
+        any = true;
         changed->rendered = renderCaption(form, tk, *changed);
         changed->stale = false;
         for (int y = changed->y; y < std::min(changed->y + changed->h, form.panel.h); ++y)
@@ -83,23 +85,28 @@ void redrawPanel(Form1& form, Toolkit& tk) {
             DrawText(form.panel, l->x, l->y, l->rendered, l->colour, clip);
         }
     }
+    return any;
 }
 
 // Everything the menu bar's picture depends on; while a drop-down is open it is drawn afresh.
-std::vector<int> menuState(const MenuBar& bar) {
-    std::vector<int> s{bar.open, bar.hot, bar.selected};
+void menuState(const MenuBar& bar, std::vector<int>& s) {
+    s.assign({bar.open, bar.hot, bar.selected});
     for (const Menu& m : bar.menus)
         for (const MenuItem& i : m.items) s.push_back(i.checked * 2 + i.enabled);
-    return s;
 }
 
-// The menu bar's lines are never drawn over, so an unchanged bar stays as it is. Where the
-// platform draws the menu bar, its check marks and enabled items follow the menu instead.
-void updateMenuBar(Form1& form, Toolkit& tk) {
-    std::vector<int> state = menuState(form.menu);
-    if (form.menu.open < 0 && state == form.menuDrawn) return;
+// The menu bar's lines are never drawn over, so an unchanged bar stays as it is; whether it
+// changed is returned. Where the platform draws the menu bar, its check marks and enabled items
+// follow the menu instead.
+bool updateMenuBar(Form1& form, Toolkit& tk) {
+    menuState(form.menu, form.menuNow);
+    if (form.menu.open < 0 && form.menuNow == form.menuDrawn) return false;
     if (!tk.ShowNativeMenu(form.menu)) DrawMenuBar(form.menu, form.window, tk, form.text);
-    form.menuDrawn = form.menu.open >= 0 ? std::vector<int>{} : std::move(state);
+    if (form.menu.open >= 0)
+        form.menuDrawn.clear();
+    else
+        std::swap(form.menuDrawn, form.menuNow);
+    return true;
 }
 
 } // namespace
@@ -142,15 +149,19 @@ void PrintOnDisplay(Form1& form, Toolkit& tk, std::string_view text) {
 }
 
 void PresentWindow(Form1& form, Toolkit& tk) {
-    redrawPanel(form, tk);
+    bool panelChanged = redrawPanel(form, tk);
     Image& w = form.window;
-    // The client area's bottom line lies below the 320-line playfield; the form shows black there.
-    BitBlt(w, 0, kMenuBarHeight, 256, 320, form.Display, 0, 0, Rop::SrcCopy);
-    for (int x = 0; x < kPanelLeft; ++x) w.row(kWindowHeight - 1)[x] = kBlack;
-    BitBlt(w, kPanelLeft, kMenuBarHeight, form.panel.w, form.panel.h, form.panel, 0, 0,
-           Rop::SrcCopy);
-    updateMenuBar(form, tk);
-    tk.Present(w);
+    // An open drop-down lies over the playfield and the panel: then the whole picture is
+    // composed.
+    bool open = form.menu.open >= 0;
+    if (open) {
+        BitBlt(w, 0, kMenuBarHeight, 256, 320, form.Display, 0, 0, Rop::SrcCopy);
+        for (int x = 0; x < kPanelLeft; ++x) w.row(kWindowHeight - 1)[x] = kBlack;
+        BitBlt(w, kPanelLeft, kMenuBarHeight, form.panel.w, form.panel.h, form.panel, 0, 0,
+               Rop::SrcCopy);
+    }
+    bool barChanged = updateMenuBar(form, tk);
+    tk.Present({&w, &form.Display, &form.panel, open, barChanged, panelChanged});
 }
 
 Control ControlAt(const Form1& form, int cx, int cy) {

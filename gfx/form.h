@@ -45,8 +45,7 @@ struct Label {
     bool stale = true;
 };
 
-// Where Picture1 (the black side panel) starts in the client area, and its designed size.
-constexpr int kPanelLeft = 255;
+// Picture1's designed size (it shows from kPanelLeft to the window's edge).
 constexpr int kPanelWidth = 330;
 constexpr int kPanelHeight = 379;
 
@@ -74,6 +73,7 @@ struct Form1 {
     Image panel{kClientWidth - kPanelLeft, kClientHeight, kBlack};
     Image window{kWindowWidth, kWindowHeight, kBlack};
     std::vector<int> menuDrawn; // the menu bar's state when it was last drawn into window
+    std::vector<int> menuNow;   // the same now, kept to compare without allocating
 
     Form1();
 };

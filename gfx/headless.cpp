@@ -29,9 +29,9 @@ void HeadlessToolkit::WaitEvent(std::uint32_t ms) {
     if (!due()) now += ms;
 }
 
-void HeadlessToolkit::Present(const Image& window) {
+void HeadlessToolkit::Present(const WindowFrame& frame) {
     ++presents;
-    if (keepPicture) picture = window;
+    if (keepPicture) ComposeWindow(frame, picture);
     if (presents == stopAt_) throw HeadlessStop{};
 }
 

@@ -33,7 +33,7 @@ class HeadlessToolkit : public Toolkit {
     std::uint32_t spinMs = 0; // how far the clock moves on a poll that finds nothing
     int presents = 0;
     bool keepPicture = true;
-    Image picture; // the last presented window picture
+    Image picture; // the last presented window picture, composed (when keepPicture)
     std::string caption = "V ARO";
     bool shown = false;
     int drags = 0;
@@ -48,7 +48,7 @@ class HeadlessToolkit : public Toolkit {
     bool PollEvent(InputEvent& ev) override;
     void WaitEvent(std::uint32_t ms) override;
     bool KeyIsDown(int key) override { return keys_.count(key) != 0; }
-    void Present(const Image& window) override;
+    void Present(const WindowFrame& frame) override;
     void ShowWindow() override { shown = true; }
     void SetCaption(std::string_view utf8) override { caption = utf8; }
     void BeginWindowDrag() override { ++drags; }

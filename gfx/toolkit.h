@@ -5,6 +5,7 @@
 // window and the headless backend for tests and benchmarks. Nothing here includes SDL.
 
 #include "gfx/image.h"
+#include "gfx/window_frame.h"
 
 #include <cstdint>
 #include <span>
@@ -29,13 +30,6 @@ constexpr int Z = 90; // letters A..Z are 65..90, by the label on the key
 constexpr int F2 = 113;
 constexpr int F10 = 121;
 } // namespace vk
-
-// Size of the composed window picture: the menu bar above a 357 x 321 client area.
-constexpr int kMenuBarHeight = 19;
-constexpr int kClientWidth = 357;
-constexpr int kClientHeight = 321;
-constexpr int kWindowWidth = kClientWidth;
-constexpr int kWindowHeight = kMenuBarHeight + kClientHeight;
 
 enum class EventKind {
     KeyDown,   // key, repeat, alt
@@ -104,8 +98,8 @@ class Toolkit {
     // Whether the key is down now, as the system sees it (GetKeyState's high bit).
     virtual bool KeyIsDown(int key) = 0;
 
-    // Shows the composed window picture (kWindowWidth x kWindowHeight) on screen.
-    virtual void Present(const Image& window) = 0;
+    // Shows the window picture on screen; the frame says which of its parts changed.
+    virtual void Present(const WindowFrame& frame) = 0;
     virtual void ShowWindow() = 0;
     virtual void SetCaption(std::string_view utf8) = 0;
     // Lets the user move the window with the mouse while the left button stays down.

@@ -27,7 +27,7 @@ class FakeToolkit : public Toolkit {
     bool PollEvent(InputEvent&) override { return false; }
     void WaitEvent(std::uint32_t) override {}
     bool KeyIsDown(int) override { return false; }
-    void Present(const Image&) override {}
+    void Present(const WindowFrame&) override {}
     void ShowWindow() override {}
     void SetCaption(std::string_view) override {}
     void BeginWindowDrag() override {}

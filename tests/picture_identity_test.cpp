@@ -58,13 +58,15 @@ class Player : public HeadlessToolkit {
     Game* game = nullptr;
     Recording rec;
 
-    void Present(const Image& window) override {
+    void Present(const WindowFrame& frame) override {
+        ComposeWindow(frame, window_);
+        const Image& window = window_;
         rec.last = HashWords(rec.last ^ static_cast<std::uint64_t>(window.w * 65536 + window.h),
                              window.px.data(), window.px.size());
         if ((rec.presents + 1) % kCheckEvery == 0) rec.checkpoints.push_back(rec.last);
         ++rec.presents;
         act(*game);
-        HeadlessToolkit::Present(window);
+        HeadlessToolkit::Present(frame);
     }
 
   private:
@@ -173,6 +175,7 @@ class Player : public HeadlessToolkit {
         }
     }
 
+    Image window_;
     int mode_ = -1, since_ = 0, visits_ = 0;
     std::vector<int> held_;
 };

@@ -399,7 +399,7 @@ TEST_F(SdlToolkitTest, PresentPutsThePictureOnTheWindow) {
         for (int y = 0; y < pic.h; ++y)
             for (int x = 0; x < pic.w; ++x)
                 pic.row(y)[x] = Rgb(x & 255, y & 255, (x * 7 + y) & 255);
-        tk->Present(pic);
+        tk->Present(WholePicture(pic));
         SDL_Surface* s = SDL_GetWindowSurface(window);
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->w, kWindowWidth * scale);
@@ -416,6 +416,87 @@ TEST_F(SdlToolkitTest, PresentPutsThePictureOnTheWindow) {
                 for (int dx = 0; dx < scale; ++dx)
                     EXPECT_EQ(at(x * scale + dx, y * scale + dy), pic.at(x, y))
                         << x << "," << y << " +" << dx << "," << dy;
+        tk.reset();
+    }
+}
+
+// The window surface read back at 1x; every copy of a scaled pixel must agree with the first.
+Image surfacePicture(SDL_Window* window, int scale) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    Image pic(kWindowWidth, kWindowHeight);
+    int odd = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint8 r, g, b;
+            Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                        y * s->pitch + x * 4);
+            SDL_GetRGB(p, s->format, &r, &g, &b);
+            std::uint32_t c = Rgb(r, g, b);
+            if (x % scale == 0 && y % scale == 0 && x / scale < pic.w && y / scale < pic.h)
+                pic.row(y / scale)[x / scale] = c;
+            else if (x / scale < pic.w && y / scale < pic.h)
+                odd += c != pic.at(x / scale, y / scale);
+        }
+    EXPECT_EQ(odd, 0) << "a scaled pixel's copies differ";
+    return pic;
+}
+
+Image noise(int w, int h, unsigned seed) {
+    Image img(w, h);
+    for (auto& p : img.px) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed >> 8;
+    }
+    return img;
+}
+
+// The parts of a frame are read where they lie, and a part marked unchanged keeps what was
+// sent before; after a drop-down everything is drawn again.
+TEST_F(SdlToolkitTest, PresentReadsThePartsWhereTheyLie) {
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        open(scale);
+        Image bar = noise(kWindowWidth, kWindowHeight, 1), display = noise(256, 320, 2);
+        Image panel = noise(kWindowWidth - kPanelLeft, kClientHeight, 3);
+        Image dropped = noise(kWindowWidth, kWindowHeight, 4);
+        struct Step {
+            const char* what;
+            int newDisplay, newPanel;
+            bool composed, barChanged, panelChanged;
+        };
+        const Step steps[] = {
+            {"first", 0, 0, false, true, true},
+            {"the playfield alone", 5, 0, false, false, false},
+            {"the panel", 6, 7, false, false, true},
+            {"a drop-down", 8, 0, true, true, true},
+            {"after the drop-down", 9, 0, false, false, false},
+        };
+        for (const Step& st : steps) {
+            SCOPED_TRACE(st.what);
+            if (st.newDisplay) display = noise(256, 320, st.newDisplay);
+            if (st.newPanel) panel = noise(panel.w, panel.h, st.newPanel);
+            WindowFrame f{st.composed ? &dropped : &bar,
+                          &display,
+                          &panel,
+                          st.composed,
+                          st.barChanged,
+                          st.panelChanged};
+            tk->Present(f);
+            // Written out here rather than through ComposeWindow, so that a fault shared by the
+            // two shows.
+            Image want = st.composed ? dropped : Image(kWindowWidth, kWindowHeight);
+            for (int y = 0; y < kWindowHeight && !st.composed; ++y)
+                for (int x = 0; x < kWindowWidth; ++x)
+                    want.row(y)[x] = y < kMenuBarHeight ? bar.at(x, y)
+                                     : x >= kPanelLeft
+                                         ? panel.at(x - kPanelLeft, y - kMenuBarHeight)
+                                     : y - kMenuBarHeight < 320 ? display.at(x, y - kMenuBarHeight)
+                                                                : kBlack;
+            Image got = surfacePicture(window, scale);
+            int wrong = 0;
+            for (std::size_t i = 0; i < want.px.size(); ++i) wrong += got.px[i] != want.px[i];
+            EXPECT_EQ(wrong, 0);
+        }
         tk.reset();
     }
 }

@@ -1,7 +1,5 @@
 #include "gfx/sdl/present.h"
 
-#include "gfx/toolkit.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -13,11 +11,22 @@ namespace varo {
 
 // Drawing straight into the window surface with our own whole-factor loop skips the renderer's
 // texture copy and general scaler: measured faster than a streaming texture on the software
-// renderer, at 1x and 2x.
+// renderer, at 1x and 2x. The playfield is read straight from Display and sent every frame; the
+// panel and the menu bar are scaled and sent only when they changed. What goes to the screen is
+// whole rows of the window: under X a rectangle narrower than the window costs the server more
+// per pixel than the full width does.
 
-Presenter::Presenter(SDL_Window* window) : window_(window) { Refresh(); }
+Presenter::Presenter(SDL_Window* window) : window_(window) {
+    composed_ = Image(kWindowWidth, kWindowHeight);
+    composedView_ =
+        SDL_CreateRGBSurfaceWithFormatFrom(composed_.px.data(), composed_.w, composed_.h, 32,
+                                           composed_.w * 4, SDL_PIXELFORMAT_XRGB8888);
+    Refresh();
+}
 
-Presenter::~Presenter() = default;
+Presenter::~Presenter() {
+    if (composedView_ != nullptr) SDL_FreeSurface(composedView_);
+}
 
 void Presenter::Refresh() {
     surface_ = SDL_GetWindowSurface(window_);
@@ -33,88 +42,111 @@ void Presenter::Refresh() {
 
 namespace {
 
-// Doubles each pixel of src[x0..x1) into d, setting the alpha bits the window format wants.
-void doubleRow(std::uint32_t* d, const std::uint32_t* src, int x0, int x1, std::uint32_t alpha) {
-    int x = x0;
+// Doubles each of the n pixels of src into d, setting the alpha bits the window format wants.
+void doubleRow(std::uint32_t* d, const std::uint32_t* src, int n, std::uint32_t alpha) {
+    int x = 0;
 #if defined(__SSE2__)
     const __m128i a = _mm_set1_epi32(static_cast<int>(alpha));
-    for (; x + 4 <= x1; x += 4) {
+    for (; x + 4 <= n; x += 4) {
         __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_unpacklo_epi32(v, v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x + 4), _mm_unpackhi_epi32(v, v));
     }
 #endif
-    for (; x < x1; ++x) d[2 * x] = d[2 * x + 1] = src[x] | alpha;
+    for (; x < n; ++x) d[2 * x] = d[2 * x + 1] = src[x] | alpha;
 }
 
 } // namespace
 
-bool Presenter::directFormat(const Image& picture, const SDL_Surface* out) const {
+bool Presenter::directFormat(const SDL_Surface* out) const {
     const SDL_PixelFormat* f = out->format;
     return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 &&
            f->Bmask == 0xFF && layout_.offsetX >= 0 && layout_.offsetY >= 0 &&
-           picture.w == kWindowWidth && picture.h == kWindowHeight;
+           layout_.offsetX + kWindowWidth * layout_.scale <= out->w &&
+           layout_.offsetY + kWindowHeight * layout_.scale <= out->h;
 }
 
-void Presenter::drawScaled(const Image& picture, SDL_Surface* out) {
+void Presenter::putSpan(SDL_Surface* out, int y, int x, const std::uint32_t* src, int n) {
     const int s = layout_.scale;
-    if (!directFormat(picture, out)) {
-        // Unusual window formats or a display smaller than the picture: SDL converts and clips.
-        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint32_t*>(picture.px.data()), picture.w, picture.h, 32, picture.w * 4,
-            SDL_PIXELFORMAT_XRGB8888);
-        if (src == nullptr) return;
-        SDL_Rect dst{layout_.offsetX, layout_.offsetY, picture.w * s, picture.h * s};
-        SDL_BlitScaled(src, nullptr, out, &dst);
-        SDL_FreeSurface(src);
-        return;
-    }
     const std::uint32_t alpha = out->format->Amask;
-    auto* base = static_cast<std::uint8_t*>(out->pixels) +
-                 static_cast<std::ptrdiff_t>(layout_.offsetY) * out->pitch + layout_.offsetX * 4;
-    const int x0 = 0, x1 = picture.w;
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.w) * s * 4;
-    for (int y = 0; y < picture.h; ++y) {
-        const std::uint32_t* src = picture.row(y);
-        auto* first = base + static_cast<std::ptrdiff_t>(y) * s * out->pitch;
-        auto* d = reinterpret_cast<std::uint32_t*>(first);
-        if (s == 1) {
-            if (alpha == 0) {
-                std::memcpy(d + x0, src + x0, rowBytes);
-            } else {
-                for (int x = x0; x < x1; ++x) d[x] = src[x] | alpha;
-            }
-        } else if (s == 2) {
-            doubleRow(d, src, x0, x1, alpha);
+    auto* first = static_cast<std::uint8_t*>(out->pixels) +
+                  static_cast<std::ptrdiff_t>(layout_.offsetY + y * s) * out->pitch +
+                  static_cast<std::ptrdiff_t>(layout_.offsetX + x * s) * 4;
+    auto* d = reinterpret_cast<std::uint32_t*>(first);
+    if (s == 1) {
+        if (alpha == 0) {
+            std::memcpy(d, src, static_cast<std::size_t>(n) * 4);
         } else {
-            for (int x = x0; x < x1; ++x) {
-                std::uint32_t v = src[x] | alpha;
-                for (int k = 0; k < s; ++k) d[x * s + k] = v;
-            }
+            for (int i = 0; i < n; ++i) d[i] = src[i] | alpha;
         }
-        for (int k = 1; k < s; ++k)
-            std::memcpy(first + k * out->pitch + x0 * s * 4, first + x0 * s * 4, rowBytes);
+    } else if (s == 2) {
+        doubleRow(d, src, n, alpha);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t v = src[i] | alpha;
+            for (int k = 0; k < s; ++k) d[i * s + k] = v;
+        }
     }
+    const std::size_t bytes = static_cast<std::size_t>(n) * s * 4;
+    for (int k = 1; k < s; ++k) std::memcpy(first + k * out->pitch, first, bytes);
 }
 
-void Presenter::Present(const Image& picture) {
+// Unusual window formats or a display smaller than the picture: SDL converts and clips.
+void Presenter::presentConverted(const WindowFrame& frame, SDL_Surface* out) {
+    if (composedView_ == nullptr) return;
+    ComposeWindow(frame, composed_);
+    if (composed_.w != kWindowWidth || composed_.h != kWindowHeight) return;
+    const int s = layout_.scale;
+    SDL_Rect dst{layout_.offsetX, layout_.offsetY, kWindowWidth * s, kWindowHeight * s};
+    SDL_BlitScaled(composedView_, nullptr, out, &dst);
+    SDL_UpdateWindowSurface(window_);
+}
+
+void Presenter::Present(const WindowFrame& frame) {
     SDL_Surface* out = SDL_GetWindowSurface(window_);
     if (out == nullptr) return;
     if (out != surface_ || out->w != outW_ || out->h != outH_) Refresh();
-    if (clearAll_) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
-    // The playfield changes every frame, so the whole picture is drawn and sent each time.
+    if (clearAll_) {
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+        drawAll_ = true;
+    }
+    if (!directFormat(out)) {
+        presentConverted(frame, out);
+        clearAll_ = false;
+        return;
+    }
+    const bool all = drawAll_ || frame.composed;
+    const bool bar = all || frame.barChanged;
+    const bool panel = all || frame.panelChanged;
     if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
-    drawScaled(picture, out);
+    if (frame.composed) {
+        for (int y = 0; y < kWindowHeight; ++y) putSpan(out, y, 0, frame.bar->row(y), kWindowWidth);
+    } else {
+        if (bar)
+            for (int y = 0; y < kMenuBarHeight; ++y)
+                putSpan(out, y, 0, frame.bar->row(y), kWindowWidth);
+        for (int y = kMenuBarHeight; y < kWindowHeight; ++y) {
+            if (y - kMenuBarHeight < kPlayfieldRows || all)
+                putSpan(out, y, 0, PlayfieldRow(frame, y), kPanelLeft);
+            if (panel)
+                putSpan(out, y, kPanelLeft, frame.panel->row(y - kMenuBarHeight),
+                        kWindowWidth - kPanelLeft);
+        }
+    }
     if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    // A drop-down leaves its pixels over the panel; the frame after it is drawn whole again.
+    drawAll_ = frame.composed;
 
     if (clearAll_) {
         SDL_UpdateWindowSurface(window_);
         clearAll_ = false;
-    } else {
-        const int k = layout_.scale;
-        SDL_Rect r{layout_.offsetX, layout_.offsetY, picture.w * k, picture.h * k};
-        SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+        return;
     }
+    // Whole rows of the surface, from the first row that changed to the picture's last.
+    const int s = layout_.scale;
+    const int top = bar ? 0 : kMenuBarHeight;
+    SDL_Rect r{0, layout_.offsetY + top * s, outW_, (kWindowHeight - top) * s};
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
 }
 
 } // namespace varo

@@ -1,9 +1,10 @@
 #pragma once
 
-// Puts the composed window picture on screen at a whole-number scale, centred on black.
+// Puts the window picture on screen at a whole-number scale, centred on black.
 
 #include "gfx/image.h"
 #include "gfx/scale.h"
+#include "gfx/window_frame.h"
 
 #include <SDL.h>
 
@@ -18,22 +19,31 @@ class Presenter {
 
     // Call when the window changed size or mode; also done by Present when the output changed.
     void Refresh();
-    void Present(const Image& picture);
+    // Call when the window's contents were lost (an expose): the next present sends it all.
+    void Invalidate() { clearAll_ = true; }
+    void Present(const WindowFrame& frame);
 
     const PictureLayout& Layout() const { return layout_; }
     int OutputWidth() const { return outW_; }
     int OutputHeight() const { return outH_; }
 
   private:
-    bool directFormat(const Image& picture, const SDL_Surface* out) const;
-    void drawScaled(const Image& picture, SDL_Surface* out);
+    bool directFormat(const SDL_Surface* out) const;
+    void presentConverted(const WindowFrame& frame, SDL_Surface* out);
+    // Scales n pixels of a window-picture row y, from window column x, into the surface.
+    void putSpan(SDL_Surface* out, int y, int x, const std::uint32_t* src, int n);
 
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;
     int outW_ = 0;
     int outH_ = 0;
-    bool clearAll_ = true;
+    bool clearAll_ = true; // the surface is new: black all round, then everything
+    bool drawAll_ = true;  // every part of the picture, changed or not
     PictureLayout layout_;
+    // For window formats the direct loops do not handle: the picture composed, and SDL's view
+    // of it, both made once.
+    Image composed_;
+    SDL_Surface* composedView_ = nullptr;
 };
 
 } // namespace varo

@@ -78,7 +78,7 @@ class SdlToolkit final : public Toolkit {
         return false;
     }
 
-    void Present(const Image& window) override { presenter_.Present(window); }
+    void Present(const WindowFrame& frame) override { presenter_.Present(frame); }
 
     void ShowWindow() override {
         if (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window_);
@@ -193,6 +193,7 @@ class SdlToolkit final : public Toolkit {
                 ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 return translateFocus(ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, out);
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Refresh();
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) presenter_.Invalidate();
             return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP: return translateKey(ev.key, out);

@@ -109,7 +109,7 @@ class SoakToolkit : public HeadlessToolkit {
         return HeadlessToolkit::PollEvent(ev);
     }
 
-    void Present(const Image& window) override {
+    void Present(const WindowFrame& window) override {
         ++counts.frames;
         if (game->GameMode == 1) ++counts.playFrames;
         if (counts.frames == kWarmupFrames) {
