@@ -1,5 +1,7 @@
 #include "gfx/headless.h"
 
+#include <string>
+
 namespace varo {
 
 void HeadlessToolkit::SetSystemKey(int key, bool down) {
@@ -13,11 +15,25 @@ bool HeadlessToolkit::due() const {
     return !script_.empty() && script_.front().present <= presents;
 }
 
+// An event delivered is progress, and so is a picture presented while a later event or the frame
+// limit still lies ahead; anything else is the game waiting.
+void HeadlessToolkit::idle() {
+    if (++idle_ < idleBudget) return;
+    idle_ = 0;
+    throw HeadlessIdle(
+        "headless toolkit: the game waited " + std::to_string(idleBudget) +
+        " times for input the script will never give (" + std::to_string(script_.size()) +
+        " events left, " + std::to_string(presents) + " pictures presented, frame limit " +
+        (stopAt_ > presents ? std::to_string(stopAt_) : std::string("none ahead")) + ")");
+}
+
 bool HeadlessToolkit::PollEvent(InputEvent& ev) {
     if (!due()) {
         now += spinMs;
+        idle();
         return false;
     }
+    idle_ = 0;
     ev = script_.front().ev;
     script_.pop_front();
     if (ev.kind == EventKind::KeyDown) keys_.insert(ev.key);
@@ -26,11 +42,14 @@ bool HeadlessToolkit::PollEvent(InputEvent& ev) {
 }
 
 void HeadlessToolkit::WaitEvent(std::uint32_t ms) {
-    if (!due()) now += ms;
+    if (due()) return;
+    now += ms;
+    idle();
 }
 
 void HeadlessToolkit::Present(const WindowFrame& frame) {
     ++presents;
+    if (!script_.empty() || stopAt_ > presents) idle_ = 0;
     if (keepPicture) ComposeWindow(frame, picture);
     if (presents == stopAt_) throw HeadlessStop{};
 }

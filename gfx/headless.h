@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 namespace varo {
 
@@ -16,6 +17,12 @@ namespace varo {
 struct HeadlessStop {};
 // Thrown by EndProcess: the game asked to end the process.
 struct ProcessEnded {};
+// Thrown by PollEvent or WaitEvent when the game has waited idleBudget times in a row for input
+// that will never come: nothing left in the script and no frame limit ahead to reach. A loop that
+// should have returned (or a menu left open) then fails at once instead of spinning forever.
+struct HeadlessIdle : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class HeadlessToolkit : public Toolkit {
   public:
@@ -43,6 +50,7 @@ class HeadlessToolkit : public Toolkit {
     unsigned numDevs = 0;                    // joyGetNumDevs
     std::optional<JoyInfoEx> sticks[2];      // what each id answers; empty: unplugged
     std::string exeDir = "./";
+    int idleBudget = 100'000; // waits in a row without progress before HeadlessIdle
 
     std::uint32_t TimeGetTime() override { return now; }
     bool PollEvent(InputEvent& ev) override;
@@ -71,10 +79,12 @@ class HeadlessToolkit : public Toolkit {
         InputEvent ev;
     };
     bool due() const;
+    void idle();
     TextFn text_;
     std::deque<Scripted> script_;
     std::set<int> keys_;
     int stopAt_ = -1;
+    int idle_ = 0; // polls and waits that found nothing, since the last sign of progress
 };
 
 // Script helpers.

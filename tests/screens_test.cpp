@@ -153,6 +153,20 @@ TEST(GameOver, EndsTheFrameOfPlayThatEnteredIt) {
     EXPECT_EQ(h.tk.presents, 2) << "the game-over picture, then the end of the frame";
 }
 
+TEST(GameOver, WithoutF2TheHeadlessRunEndsWithAClearFailure) {
+    // F2 never comes: the loop must keep waiting, and the headless toolkit must say so rather
+    // than let the test hang.
+    for (int wait : {30, 0}) {
+        Harness h;
+        Game& g = h.g();
+        g.WaitMs = wait;
+        h.tk.Push(KeyDown(vk::Z));
+        EXPECT_THROW(GameOver(g), HeadlessIdle) << "WaitMs " << wait;
+        EXPECT_EQ(g.GameMode, 2);
+        EXPECT_EQ(h.tk.presents, 1);
+    }
+}
+
 TEST(Clock, FirstPassOfTheRunIsAFrameAndShowsTheRate) {
     Harness h;
     // A millisecond clock counts from long before the program started.
