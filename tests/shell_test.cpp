@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 using namespace varo;
 using varo::test::Harness;
@@ -450,4 +452,93 @@ TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
     DoEvents(g);
     EXPECT_GE(h.tk.now - before, 300u);
     EXPECT_TRUE(g.LeftHeld);
+}
+
+namespace {
+
+enum class Screen { Title, Play };
+enum class Outcome { Stopped, Returned, Ended };
+
+InputEvent altKey(int key) {
+    InputEvent ev = KeyDown(key);
+    ev.alt = true;
+    return ev;
+}
+
+// What the keyboard sends for one press: the letter alone, or Alt held around it.
+std::vector<InputEvent> press(int key, bool alt) {
+    if (!alt) return {KeyDown(key), KeyUp(key)};
+    return {KeyDown(vk::Menu), altKey(key), KeyUp(key), KeyUp(vk::Menu)};
+}
+
+} // namespace
+
+// The access letters open menus only with Alt (or after F10, or Alt pressed alone), on the title
+// and in play, through the real loops and pump. A menu opened by a plain letter would hold the
+// game still, and the letters of the items would fire without any menu open.
+TEST(MenuThroughThePump, AccessLettersNeedAltOrAnActiveBar) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<InputEvent>> presses;
+        std::optional<MenuId> fired; // the command the keys run, if any
+        bool open;                   // a menu is still open at the end
+    };
+    const std::vector<InputEvent> f10 = {KeyDown(vk::F10), KeyUp(vk::F10)};
+    const std::vector<InputEvent> altAlone = {KeyDown(vk::Menu), KeyUp(vk::Menu)};
+    const Case cases[] = {
+        {"F", {press('F', false)}, {}, false},
+        {"O", {press('O', false)}, {}, false},
+        {"N", {press('N', false)}, {}, false},
+        {"E", {press('E', false)}, {}, false},
+        {"S", {press('S', false)}, {}, false},
+        {"Alt+N", {press('N', true)}, {}, false},
+        {"Alt+E", {press('E', true)}, {}, false},
+        {"Alt+S", {press('S', true)}, {}, false},
+        {"Alt+F", {press('F', true)}, {}, true},
+        {"Alt+O", {press('O', true)}, {}, true},
+        {"Alt+F N", {press('F', true), press('N', false)}, MenuId::mnuNew, false},
+        {"Alt+F E", {press('F', true), press('E', false)}, MenuId::mnuEnd, false},
+        {"Alt+O S", {press('O', true), press('S', false)}, MenuId::mnuOpSe, false},
+        {"Alt+O N: no such item there", {press('O', true), press('N', false)}, {}, true},
+        {"F10", {f10}, {}, true},
+        {"F10 F N", {f10, press('F', false), press('N', false)}, MenuId::mnuNew, false},
+        {"F10 O S", {f10, press('O', false), press('S', false)}, MenuId::mnuOpSe, false},
+        {"Alt, then F E", {altAlone, press('F', false), press('E', false)}, MenuId::mnuEnd, false},
+        {"Alt, then O S", {altAlone, press('O', false), press('S', false)}, MenuId::mnuOpSe, false},
+    };
+    for (Screen screen : {Screen::Title, Screen::Play})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << (screen == Screen::Title ? "title: " : "play: ") << c.what);
+            Harness h(varo::test::BlockText);
+            Game& g = h.g();
+            const int at = 3;
+            for (const auto& keys : c.presses)
+                for (const InputEvent& ev : keys) h.tk.At(at, ev);
+            h.tk.StopAtPresent(at + 20);
+            Outcome outcome = Outcome::Returned;
+            try {
+                if (screen == Screen::Title) {
+                    TitleScreen(g);
+                } else {
+                    g.GameMode = 1;
+                    PlayGame(g);
+                }
+            } catch (const HeadlessStop&) {
+                outcome = Outcome::Stopped;
+            } catch (const ProcessEnded&) {
+                outcome = Outcome::Ended;
+            }
+            const int mode = screen == Screen::Title ? 0 : 1;
+            if (c.fired == MenuId::mnuEnd) {
+                EXPECT_EQ(outcome, Outcome::Ended);
+                continue;
+            }
+            // Opening in play ends the game; on the title it changes nothing.
+            bool leaves = c.fired == MenuId::mnuNew && screen == Screen::Play;
+            EXPECT_EQ(outcome, leaves ? Outcome::Returned : Outcome::Stopped);
+            EXPECT_EQ(g.GameMode, c.fired == MenuId::mnuNew ? 0 : mode);
+            EXPECT_EQ(MenuChecked(g.form, MenuId::mnuOpSe), c.fired != MenuId::mnuOpSe);
+            EXPECT_EQ(MenuIsActive(g.form.menu), c.open);
+        }
 }
