@@ -1,7 +1,6 @@
 #include "game/scroll.h"
 
 #include "gfx/background.h"
-#include "gfx/sprites.h"
 
 namespace varo {
 
@@ -33,7 +32,9 @@ void FillBackground(Game& g) {
 }
 
 void ScrollMap(Game& g) {
-    ShowRing(g.form.Display, g.form.MapSc, g.ScrollY);
+    // The flash inverts the playfield in the same pass that copies it from the ring; the new
+    // tile row below goes into the ring, not the playfield, so the order makes no difference.
+    ShowRing(g.form.Display, g.form.MapSc, g.ScrollY, g.FlashOn);
 
     if (--g.ScrollY < 0) g.ScrollY = kRingLines - 1;
     if (--g.RowY < 0) g.RowY = kRingLines - 1;
@@ -44,7 +45,6 @@ void ScrollMap(Game& g) {
     }
 
     if (g.FlashOn) {
-        InvertPlayfield(g.form);
         if (++g.FlashCount > 5) g.FlashOn = false;
     } else {
         g.FlashCount = 0;

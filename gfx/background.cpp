@@ -12,13 +12,15 @@ void DrawMapRow(Image& ring, int line, std::span<const std::uint8_t, 16> codes,
     }
 }
 
-void ShowRing(Image& display, const Image& ring, int scrollY) {
+void ShowRing(Image& display, const Image& ring, int scrollY, bool inverted) {
+    // Each band is one block of whole rows: one memcpy, or one pass of inversion.
+    const Rop rop = inverted ? Rop::NotSrcCopy : Rop::SrcCopy;
     if (scrollY > 16) {
         int top = kRingLines - scrollY;
-        BitBlt(display, 0, 0, 256, top, ring, 0, scrollY, Rop::SrcCopy);
-        BitBlt(display, 0, top, 256, scrollY - 16, ring, 0, 0, Rop::SrcCopy);
+        BitBlt(display, 0, 0, 256, top, ring, 0, scrollY, rop);
+        BitBlt(display, 0, top, 256, scrollY - 16, ring, 0, 0, rop);
     } else {
-        BitBlt(display, 0, 0, 256, 320, ring, 0, scrollY, Rop::SrcCopy);
+        BitBlt(display, 0, 0, 256, 320, ring, 0, scrollY, rop);
     }
 }
 

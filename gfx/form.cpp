@@ -37,26 +37,37 @@ Menu optionMenu() {
              item(MenuId::mnuUseJoy, "ジョイスティック使用")}};
 }
 
-// The panel's numbers change with every hit. They are set side by side from digits rendered
-// once, instead of sending each new number through the font renderer.
-TextBitmap renderCaption(Form1& form, Toolkit& tk, const Label& label) {
+// The panel's numbers change with every hit. They are set side by side from the label's own
+// digits, each rendered once, instead of sending each new number through the font renderer.
+void renderCaption(Toolkit& tk, Label& label) {
     const std::string& text = label.caption;
     bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
                                                [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits) return tk.RenderText(label.font, text);
-    TextBitmap out;
-    for (char c : text) out.w += RenderCached(form.text, tk, label.font, std::string_view(&c, 1)).w;
-    out.h = RenderCached(form.text, tk, label.font, "0").h;
+    if (!digits) {
+        label.rendered = tk.RenderText(label.font, text);
+        return;
+    }
+    auto glyph = [&](char c) -> const TextBitmap& {
+        int d = c - '0';
+        if (!(label.digitsDone >> d & 1)) {
+            label.digits[d] = tk.RenderText(label.font, std::string_view(&c, 1));
+            label.digitsDone |= static_cast<std::uint16_t>(1u << d);
+        }
+        return label.digits[d];
+    };
+    TextBitmap& out = label.rendered;
+    out.w = 0;
+    for (char c : text) out.w += glyph(c).w;
+    out.h = glyph('0').h;
     out.alpha.assign(static_cast<std::size_t>(out.w) * out.h, 0);
     int x = 0;
     for (char c : text) {
-        const TextBitmap& g = RenderCached(form.text, tk, label.font, std::string_view(&c, 1));
+        const TextBitmap& g = glyph(c);
         for (int y = 0; y < std::min(g.h, out.h); ++y)
             std::copy_n(g.alpha.data() + static_cast<std::size_t>(y) * g.w, g.w,
                         out.alpha.data() + static_cast<std::size_t>(y) * out.w + x);
         x += g.w;
     }
-    return out;
 }
 
 bool overlaps(const Label& a, const Label& b) {
@@ -72,7 +83,7 @@ bool redrawPanel(Form1& form, Toolkit& tk) {
     for (Label* changed : labels) {
         if (!changed->stale) continue;
         any = true;
-        changed->rendered = renderCaption(form, tk, *changed);
+        renderCaption(tk, *changed);
         changed->stale = false;
         for (int y = changed->y; y < std::min(changed->y + changed->h, form.panel.h); ++y)
             std::fill_n(form.panel.row(y) + changed->x,

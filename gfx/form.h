@@ -43,6 +43,9 @@ struct Label {
     // The caption as last rendered; redrawn only when the caption changes.
     TextBitmap rendered;
     bool stale = true;
+    // Its digits, each rendered the first time it shows (bit d of digitsDone), for numbers.
+    std::array<TextBitmap, 10> digits;
+    std::uint16_t digitsDone = 0;
 };
 
 // Picture1's designed size (it shows from kPanelLeft to the window's edge).

@@ -1,6 +1,7 @@
 // The vectorised raster loops against plain references: the text blend over every input, the
 // masked sprites at every width the sheet uses and clipped at each edge, whole-row copies.
 
+#include "gfx/background.h"
 #include "gfx/bitblt.h"
 #include "gfx/form.h"
 #include "gfx/sprites.h"
@@ -107,5 +108,17 @@ TEST(BitBlt, WholeRowBandsCopyAsTheRowLoopDoes) {
                 if (y + j < 320 && sy + j < 336) want.row(y + j)[x] = src.at(x, sy + j);
         BitBlt(dst, 0, y, 256, h, src, 0, sy, Rop::SrcCopy);
         EXPECT_TRUE(dst.px == want.px);
+    }
+}
+
+TEST(Background, InvertedRingCopyIsTheCopyThenTheInversion) {
+    const Image ring = noise(256, kRingLines, 5);
+    for (int scrollY : {0, 16, 17, 200, kRingLines - 1}) {
+        SCOPED_TRACE(scrollY);
+        Image want(256, 320), got(256, 320);
+        ShowRing(want, ring, scrollY);
+        BitBlt(want, 0, 0, 256, 320, want, 0, 0, Rop::NotSrcCopy);
+        ShowRing(got, ring, scrollY, true);
+        EXPECT_TRUE(got.px == want.px);
     }
 }
