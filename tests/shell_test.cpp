@@ -344,6 +344,105 @@ TEST(Joystick, DetectionRestPositionAndPolling) {
     EXPECT_FALSE(g.UpHeld || g.DownHeld || g.LeftHeld || g.RightHeld || g.FireHeld);
 }
 
+namespace {
+
+// A stick that follows a script frame by frame, and the ship as every picture showed it.
+struct StickToolkit : HeadlessToolkit {
+    using HeadlessToolkit::HeadlessToolkit;
+    std::vector<JoyInfoEx> frames; // the stick during frame k + 1 from the second frame on
+    const Game* game = nullptr;
+    std::vector<std::pair<int, int>> ship;
+    void Present(const WindowFrame& frame) override {
+        if (game) ship.push_back({game->PlayerX, game->PlayerY});
+        if (!frames.empty())
+            sticks[0] = frames[std::min<std::size_t>(presents + 1, frames.size() - 1)];
+        HeadlessToolkit::Present(frame);
+    }
+};
+
+JoyInfoEx stickAt(std::uint32_t x, std::uint32_t y, std::uint32_t buttons) {
+    JoyInfoEx j{};
+    j.dwXpos = x;
+    j.dwYpos = y;
+    j.dwButtons = buttons;
+    return j;
+}
+
+constexpr std::uint32_t kRest = 32767;
+
+// A harness whose stick was found at start-up, resting, with joystick use on or off.
+struct StickHarness : varo::test::HarnessOf<StickToolkit> {
+    explicit StickHarness(bool use) {
+        tk.numDevs = 16;
+        tk.sticks[0] = stickAt(kRest, kRest, 0);
+        FindMenuItem(g().form.menu, MenuId::mnuUseJoy)->enabled = true;
+        InitJoystick(g());
+        ReadJoyCenter(g());
+        SetMenuChecked(g().form, MenuId::mnuUseJoy, use);
+        tk.game = game.get();
+    }
+};
+
+int flyingShots(const Game& g) {
+    int n = 0;
+    for (const ShotRec& s : g.Shots) n += s.state == 1;
+    return n;
+}
+
+} // namespace
+
+// The title and play loops poll the stick on every pass while the menu item is checked, and
+// never while it is not.
+TEST(Joystick, StartsSteersAndFiresThroughTheScreenLoops) {
+    for (bool use : {true, false}) {
+        SCOPED_TRACE(use ? "joystick on" : "joystick off");
+        {
+            // Button 1 goes down during the third title frame.
+            StickHarness h(use);
+            h.tk.frames = {stickAt(kRest, kRest, 0), stickAt(kRest, kRest, 0),
+                           stickAt(kRest, kRest, 0), stickAt(kRest, kRest, 1)};
+            h.tk.StopAtPresent(10);
+            bool started = false;
+            try {
+                TitleScreen(h.g());
+                started = true;
+            } catch (const HeadlessStop&) {
+            }
+            EXPECT_EQ(started, use);
+            EXPECT_EQ(h.g().GameMode, use ? 1 : 0);
+            EXPECT_EQ(h.tk.presents, use ? 3 : 10);
+        }
+        struct Phase {
+            int frames;
+            JoyInfoEx stick;
+            int dx, dy; // the ship's step each frame while the stick is used
+        };
+        const Phase phases[] = {
+            {7, stickAt(0, 0, 1), -5, -5},            // up and left, fire held: volleys at 4 and 7
+            {4, stickAt(65535, kRest, 0), 5, 0},      // right
+            {4, stickAt(kRest, 65535, 0), 0, 5},      // down
+            {3, stickAt(kRest - 1, kRest, 2), -5, 0}, // one unit left of rest; button 2 is no fire
+        };
+        StickHarness h(use);
+        int total = 0;
+        for (const Phase& p : phases)
+            for (int k = 0; k < p.frames; ++k, ++total) h.tk.frames.push_back(p.stick);
+        h.tk.sticks[0] = h.tk.frames[0];
+        h.tk.StopAtPresent(total);
+        h.g().GameMode = 1;
+        EXPECT_THROW(PlayGame(h.g()), HeadlessStop);
+        ASSERT_EQ(h.tk.ship.size(), static_cast<std::size_t>(total));
+        std::pair<int, int> at{112, 288};
+        int frame = 0;
+        for (const Phase& p : phases)
+            for (int k = 0; k < p.frames; ++k, ++frame) {
+                if (use) at = {at.first + p.dx, std::min(at.second + p.dy, 288)};
+                EXPECT_EQ(h.tk.ship[frame], at) << "frame " << frame + 1;
+            }
+        EXPECT_EQ(flyingShots(h.g()), use ? 6 : 0);
+    }
+}
+
 TEST(Joystick, PluggedInAfterStartUp) {
     Harness h;
     Game& g = h.g();
