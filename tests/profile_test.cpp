@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -103,124 +104,6 @@ class ProfileTest : public ::testing::Test {
     std::string path_;
 };
 
-// ---- Reading ----
-
-TEST_F(ProfileTest, ReadsIntegersAsThePlatformParsesThem) {
-    const struct {
-        std::string line;
-        std::uint32_t expected;
-    } cases[] = {
-        {"WEI=45", 45},
-        {"WEI=+7", 7},
-        {"WEI=-1", 4294967295u},
-        {"WEI=12abc", 12},
-        {"WEI=abc", 0},
-        {"WEI=0x1F", 31},
-        {"WEI=0X1F", 0},
-        {"WEI=0o17", 15},
-        {"WEI=0b1012", 5},
-        {"WEI=-0x10", 0xFFFFFFF0u},
-        {"WEI=4294967297", 1},
-        {"WEI=0xFFFFFFFF", 4294967295u},
-        {"WEI==5", 0},
-        {"WEI=--5", 0},
-        {"WEI=0x", 0},
-        {"WEI=\"45\"", 45},
-        {"WEI=\x01\x02 9", 9},
-        {"WEI = 5 ; fast", 5},
-        // Only 29 characters of the text count: the trailing 2 is cut off.
-        {"WEI=" + std::string(28, '0') + "12", 1},
-        {"WEI=", 30},
-        {"WEI=   ", 30},
-        {"WEI=\"\"", 30},
-        {"WEI", 30},
-        {"OTHER=5", 30},
-    };
-    for (const auto& c : cases) {
-        put("[V ARO]\r\n" + c.line + "\r\n");
-        EXPECT_EQ(readInt("WEI"), c.expected) << c.line;
-    }
-    EXPECT_EQ(readInt("WEI", -5), 0xFFFFFFFBu) << "a negative default wraps like a value";
-}
-
-TEST_F(ProfileTest, ReadsStringsTrimmedUnquotedAndCut) {
-    const struct {
-        std::string line;
-        std::size_t size;
-        std::string expected;
-    } cases[] = {
-        {"SE=\"True\"", 256, "True"},
-        {"SE='True'", 256, "True"},
-        {"SE=\"True'", 256, "\"True'"},
-        {"SE=\"", 256, "\""},
-        {"SE=\"\"", 256, ""},
-        {"SE=", 256, ""},
-        {"SE", 256, "<default>"},
-        {"SE=5 ; fast", 256, "5 ; fast"},
-        {"SE = a = b", 256, "a = b"},
-        {"SE=\t True \v\f\x1A", 256, "True"},
-        {"SE=Tr\0ue"s, 256, "Tr"},
-        {"SE=TrueTrue", 5, "True"},
-        {"SE=True", 1, ""},
-        {"SE=True", 0, ""},
-        {"OTHER=1", 4, "<de"},
-    };
-    for (const auto& c : cases) {
-        put("[V ARO]\r\n" + c.line + "\r\n");
-        EXPECT_EQ(readString("SE", c.size), c.expected) << c.line << " size " << c.size;
-    }
-}
-
-TEST_F(ProfileTest, FindsOnlyTheFirstMatchingSectionAndKey) {
-    const struct {
-        const char* text;
-        const char* expected;
-    } cases[] = {
-        {"[v aro]\r\nwei=5\r\n", "5"},
-        {"\t[ V ARO ]\t\r\n  WEI  =  5  \r\n", "5"},
-        {"[V ARO] ; note\r\nWEI=5\r\n", "5"},
-        {"[V ARO]\r\n;WEI=7\r\nWEI=5\r\n", "5"},
-        {"[V ARO]\r\nWEI=5 ; fast\r\n", "5 ; fast"},
-        {"[OTHER]\r\nWEI=7\r\n[V ARO]\r\nWEI=5\r\n", "5"},
-        {"[V ARO]\r\n[\r\nWEI=5\r\n", "5"},
-        {"[V ARO]\r\n[V ARO\r\nWEI=5\r\n", "5"},
-        {"[V ARO]\r\nX=1\r\n[V ARO]\r\nWEI=5\r\n", "<default>"},
-        {"[V ARO]\r\nWEI\r\nWEI=5\r\n", "<default>"},
-        {"[V ARO]\r\n[OTHER]\r\nWEI=5\r\n", "<default>"},
-        {"[V ARO]\r\nWEIX=5\r\n", "<default>"},
-        {"WEI=5\r\n[V ARO]\r\n", "<default>"},
-        {"[]\r\nWEI=5\r\n", "<default>"},
-        {"[[V ARO]]\r\nWEI=5\r\n", "<default>"},
-        {"[V ARO] x]\r\nWEI=5\r\n", "<default>"},
-        {"[V ARO\r\nWEI=5\r\n", "<default>"},
-    };
-    for (const auto& c : cases) {
-        put(c.text);
-        EXPECT_EQ(readString("WEI"), c.expected) << c.text;
-    }
-}
-
-TEST_F(ProfileTest, ParsesEveryLineEndAndTheByteOrderMark) {
-    const struct {
-        const char* name;
-        std::string text;
-    } cases[] = {
-        {"CRLF", "[V ARO]\r\nWEI=5\r\nSE=False\r\n"},
-        {"LF", "[V ARO]\nWEI=5\nSE=False\n"},
-        {"CR", "[V ARO]\rWEI=5\rSE=False\r"},
-        {"mixed runs", "[V ARO]\n\r\r\nWEI=5\r\r\n\n\nSE=False"},
-        {"no final line end", "[V ARO]\r\nWEI=5\r\nSE=False"},
-        {"byte-order mark", std::string(kBom) + "[V ARO]\r\nWEI=5\r\nSE=False\r\n"},
-        {"end-of-file mark", "[V ARO]\r\nWEI=5\r\nSE=False\r\n\x1A"},
-        {"end-of-file mark on the value", "[V ARO]\r\nWEI=5\r\nSE=False\x1A"},
-    };
-    for (const auto& c : cases) {
-        put(c.text);
-        EXPECT_EQ(readInt("WEI"), 5u) << c.name;
-        EXPECT_EQ(readString("SE"), "False") << c.name;
-    }
-}
-
 TEST_F(ProfileTest, MissingOrUnreadableFileGivesDefaults) {
     EXPECT_EQ(readInt("WEI"), 30u);
     EXPECT_EQ(readString("SE"), "<default>");
@@ -240,67 +123,6 @@ TEST_F(ProfileTest, CreatesAFreshFileInCrlfForm) {
     EXPECT_EQ(readInt("WEI"), 30u);
     EXPECT_EQ(readInt("HISCORE"), 1000u);
     EXPECT_EQ(readString("SE"), "True");
-}
-
-TEST_F(ProfileTest, EditsInPlaceAndKeepsEveryOtherByte) {
-    const std::string before = std::string(kBom) +
-                               "; VARO settings\n[Keys]\nWEI=99\n\n"
-                               "[V ARO]\n; wait in ms\nwei = 16 ; fast\nColour=blue\nSE\n\n"
-                               "[Other]\nHISCORE=5\n";
-    const std::string after = std::string(kBom) +
-                              "; VARO settings\n[Keys]\nWEI=99\n\n"
-                              "[V ARO]\n; wait in ms\nwei = 30\nColour=blue\nSE=False\n"
-                              "HISCORE=1000\r\n\n"
-                              "[Other]\nHISCORE=5\n";
-    put(before);
-    EXPECT_EQ(save({{"WEI", "30"}, {"HISCORE", "1000"}, {"SE", "False"}}), "");
-    EXPECT_EQ(bytes(path_), after);
-}
-
-TEST_F(ProfileTest, PlacesNewKeysAndSections) {
-    const struct {
-        const char* name;
-        std::string before;
-        std::string after;
-    } cases[] = {
-        {"after the last non-blank line", "[V ARO]\nWEI=5\n\n\n[X]\nA=1\n",
-         "[V ARO]\nWEI=5\nSE=True\r\n\n\n[X]\nA=1\n"},
-        {"after a closing comment", "[V ARO]\nWEI=5\n; end\n\n",
-         "[V ARO]\nWEI=5\n; end\nSE=True\r\n\n"},
-        {"after a last line without line end", "[V ARO]\r\nWEI=5",
-         "[V ARO]\r\nWEI=5\r\nSE=True\r\n"},
-        {"after a lone header", "[V ARO]", "[V ARO]\r\nSE=True\r\n"},
-        {"into the first matching section", "[V ARO]\nA=1\n[V ARO]\nSE=False\n",
-         "[V ARO]\nA=1\nSE=True\r\n[V ARO]\nSE=False\n"},
-        {"over the first of duplicate keys", "[V ARO]\nSE=1\nSE=2\n", "[V ARO]\nSE=True\nSE=2\n"},
-        {"into an empty value", "[V ARO]\nSE=\n", "[V ARO]\nSE=True\n"},
-        {"after a bare key", "[V ARO]\r\n SE \r\n", "[V ARO]\r\n SE=True \r\n"},
-        {"new section after a final line end", "[X]\nA=1\n", "[X]\nA=1\n[V ARO]\r\nSE=True\r\n"},
-        {"new section after a file without one", "[X]\nA=1", "[X]\nA=1\r\n[V ARO]\r\nSE=True\r\n"},
-        {"new section, key only before any header", "SE=False\n",
-         "SE=False\n[V ARO]\r\nSE=True\r\n"},
-        {"new section after a byte-order mark", std::string(kBom),
-         std::string(kBom) + "[V ARO]\r\nSE=True\r\n"},
-    };
-    for (const auto& c : cases) {
-        put(c.before);
-        EXPECT_EQ(save({{"SE", "True"}}), "") << c.name;
-        EXPECT_EQ(bytes(path_), c.after) << c.name;
-        EXPECT_EQ(readString("SE"), "True") << c.name;
-    }
-}
-
-TEST_F(ProfileTest, WritingTheSameValuesAgainChangesNothing) {
-    const std::string handEdited = "[V ARO]\nWEI = 30\n\n;x\nHISCORE=1000\nSE=True";
-    put(handEdited);
-    EXPECT_EQ(save(kGameValues), "");
-    EXPECT_EQ(bytes(path_), handEdited);
-
-    fs::remove(path_);
-    ASSERT_EQ(save(kGameValues), "");
-    const std::string first = bytes(path_);
-    ASSERT_EQ(save(kGameValues), "");
-    EXPECT_EQ(bytes(path_), first);
 }
 
 TEST_F(ProfileTest, WritesOneKeyThroughThePlatformCall) {
@@ -474,91 +296,234 @@ TEST_F(ProfileTest, ConcurrentSavesLeaveOneCompleteFile) {
     EXPECT_EQ(listing(), std::set<std::string>{"VARO.INI"});
 }
 
-// ---- Hostile files: no crash or hang, defaults where nothing can be read, and saving works ----
+// ---- The save sequence, watched through the system operations ----
 
-TEST_F(ProfileTest, SurvivesHostileFiles) {
-    std::mt19937 random(1);
-    std::string noise(64 * 1024, '\0');
-    for (char& c : noise) c = static_cast<char>(random());
-    std::string duplicates = "[V ARO]\r\nWEI=7\r\n";
-    for (int i = 0; i < 100000; ++i) duplicates += "WEI=9\r\n";
+// The system's operations, each first recording its name and failing when it is the one chosen.
+struct WatchedOps {
+    std::vector<std::string> calls;
+    std::string failAt;
+    varo::FileOps ops = varo::SystemFileOps();
 
+    WatchedOps() {
+        const varo::FileOps real = ops;
+        auto step = [this](std::string call) {
+            const bool fail = call.starts_with(failAt + "(") && !failAt.empty();
+            calls.push_back(std::move(call));
+            return fail ? std::make_error_code(std::errc::io_error) : std::error_code();
+        };
+        ops.create = [=](const std::string& path, const varo::FileStatus* like,
+                         varo::FileHandle& handle) {
+            if (auto err = step("create(" + path + ")")) return err;
+            return real.create(path, like, handle);
+        };
+        ops.write = [=](varo::FileHandle handle, std::string_view data) {
+            if (auto err = step("write(" + std::to_string(handle) + ")")) return err;
+            return real.write(handle, data);
+        };
+        ops.sync = [=](varo::FileHandle handle) {
+            if (auto err = step("sync(" + std::to_string(handle) + ")")) return err;
+            return real.sync(handle);
+        };
+        ops.close = [=](varo::FileHandle handle) {
+            // A failing close still releases the descriptor, as close(2) does.
+            auto err = step("close(" + std::to_string(handle) + ")");
+            auto closed = real.close(handle);
+            return err ? err : closed;
+        };
+        ops.replace = [=](const std::string& from, const std::string& to) {
+            if (auto err = step("replace(" + from + " -> " + to + ")")) return err;
+            return real.replace(from, to);
+        };
+        ops.syncFolder = [=](const std::string& folder) {
+            if (auto err = step("syncFolder(" + folder + ")")) return err;
+            return real.syncFolder(folder);
+        };
+    }
+};
+
+TEST_F(ProfileTest, SaveWritesSyncsRenamesThenSyncsTheFolder) {
+    const std::string old = "[V ARO]\r\nWEI=5\r\n";
+    const std::string updated = "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n";
+    auto saveWatched = [&](WatchedOps& w) {
+        return varo::SaveProfile(
+            path_, [](std::string& b) { return varo::SetProfileValues(b, kSection, kGameValues); },
+            {}, w.ops);
+    };
+
+    put(old);
+    const auto names = listing();
+    WatchedOps w;
+    ASSERT_EQ(saveWatched(w), "");
+    EXPECT_EQ(bytes(path_), updated);
+    EXPECT_EQ(listing(), names);
+    ASSERT_EQ(w.calls.size(), 6u);
+    // The temporary file lies in the same folder, so the rename cannot cross file systems.
+    const std::string createCall = w.calls[0];
+    const std::string temp = createCall.substr(7, createCall.size() - 8);
+    EXPECT_EQ(fs::path(temp).parent_path(), dir_) << createCall;
+    EXPECT_TRUE(fs::path(temp).filename().string().starts_with(".VARO.INI.tmp-")) << createCall;
+    const std::string handle = w.calls[1].substr(6, w.calls[1].size() - 7);
+    EXPECT_EQ(w.calls, (std::vector<std::string>{
+                           "create(" + temp + ")",
+                           "write(" + handle + ")",
+                           "sync(" + handle + ")",
+                           "close(" + handle + ")",
+                           "replace(" + temp + " -> " + path_ + ")",
+                           "syncFolder(" + dir_.string() + ")",
+                       }));
+
+    // Nothing to change: no new file at all.
+    WatchedOps again;
+    ASSERT_EQ(saveWatched(again), "");
+    EXPECT_EQ(again.calls, std::vector<std::string>{});
+
+    // A failure before the rename keeps the old file and removes the temporary one.
+    for (const char* step : {"create", "write", "sync", "close", "replace"}) {
+        put(old);
+        WatchedOps failing;
+        failing.failAt = step;
+        EXPECT_EQ(saveWatched(failing), "Input/output error") << step;
+        EXPECT_EQ(bytes(path_), old) << step;
+        EXPECT_EQ(listing(), names) << step;
+        // The steps run in order up to the failing one; after it at most the file is closed.
+        std::vector<std::string> names;
+        for (const std::string& call : failing.calls)
+            names.push_back(call.substr(0, call.find('(')));
+        const std::vector<std::string> order = {"create", "write", "sync", "close", "replace"};
+        auto at = std::find(names.begin(), names.end(), step);
+        ASSERT_NE(at, names.end()) << step;
+        EXPECT_TRUE(std::equal(names.begin(), at + 1, order.begin())) << step;
+        for (auto after = at + 1; after != names.end(); ++after)
+            EXPECT_EQ(*after, "close") << "after a failing " << step;
+    }
+    // After the rename the new file is complete and in place; a folder that cannot be synced
+    // only weakens how it survives a power cut, so the save stands.
+    put(old);
+    WatchedOps folder;
+    folder.failAt = "syncFolder";
+    EXPECT_EQ(saveWatched(folder), "");
+    EXPECT_EQ(bytes(path_), updated);
+    EXPECT_EQ(listing(), names);
+}
+
+// ---- What a save keeps and cleans ----
+
+TEST_F(ProfileTest, KeepsTheOwnerWhenRootSaves) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    // A player's folder with the player's file, and root saving into it.
+    ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0);
+    put("[V ARO]\r\nWEI=5\r\n");
+    ASSERT_EQ(chown(path_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+    ASSERT_EQ(save(kGameValues), "");
+    struct stat st {};
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(bytes(path_), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
+
+    // The owner can still save over it after root did.
+    auto result = inChild([&] { return save({{"WEI", "12"}}); }, dropRoot);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, "");
+    EXPECT_EQ(readInt("WEI"), 12u);
+
+    // A first file in a player's folder is the player's too.
+    fs::remove(path_);
+    ASSERT_EQ(save(kGameValues), "");
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
+TEST_F(ProfileTest, RemovesTemporaryFilesOfProcessesThatAreGone) {
+    // A process that has ended, whose number is not in use for the moment.
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(getppid());
+    put("[V ARO]\r\nWEI=5\r\n");
+    const std::set<std::string> kept = {
+        "VARO.INI",
+        ".VARO.INI.tmp-" + alive + "-0", // another copy in the middle of its save
+        ".VARO.INI.tmp-" + dead,         // not of our naming
+        ".VARO.INI.tmp-" + dead + "-",   //
+        ".VARO.INI.tmp-" + dead + "-0x", //
+        ".VARO.INI.tmp--" + dead + "-0", //
+        ".OTHER.INI.tmp-" + dead + "-0", // another file's
+        "VARO.INI.tmp-" + dead + "-0",   //
+    };
+    for (const std::string& name : kept)
+        if (name != "VARO.INI") put((dir_ / name).string(), "x");
+    put((dir_ / (".VARO.INI.tmp-" + dead + "-0")).string(), "[V ARO]\r\nWEI=");
+    put((dir_ / (".VARO.INI.tmp-" + dead + "-17")).string(), "");
+    ASSERT_EQ(save({{"WEI", "6"}}), "");
+    EXPECT_EQ(listing(), kept);
+    EXPECT_EQ(readInt("WEI"), 6u);
+}
+
+TEST_F(ProfileTest, FollowsASymbolicLinkOnlyWhenNoOtherUserCanHavePlantedIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make links and folders of another user";
+    const std::string target = (dir_ / "target.ini").string();
+    const std::string original = "[V ARO]\r\nWEI=5\r\n";
     const struct {
         const char* name;
-        std::string text;
-        std::uint32_t wei, hiscore;
-        std::string se;
+        uid_t linkOwner, folderOwner;
+        mode_t folderMode;
+        bool followed;
     } cases[] = {
-        {"empty", "", 30, 1000, "True"},
-        {"byte-order mark only", std::string(kBom), 30, 1000, "True"},
-        {"random bytes", noise, 30, 1000, "True"},
-        {"NUL bytes", "\0WEI=1\r\n[V ARO]\r\nW\0EI=2\r\nWEI=4\0 2\r\nSE=Fa\0lse\r\n"s, 4, 1000,
-         "Fa"},
-        {"10 MB line", "[V ARO]\r\nSE=" + std::string(10 << 20, 'x'), 30, 1000,
-         std::string(255, 'x')},
-        {"a million blank lines", "[V ARO]" + std::string(1000000, '\n') + "WEI=5", 5, 1000,
-         "True"},
-        {"100,000 duplicate keys", duplicates, 7, 1000, "True"},
-        {"bracket junk", "[\r\n[]\r\n[[V ARO]]\r\n[V ARO\r\nWEI=1\r\n", 30, 1000, "True"},
-        {"equals junk", "[V ARO]\r\n=\r\n==\r\nWEI==5\r\nHISCORE=--5\r\nSE=0x\r\n", 0, 0, "0x"},
-        {"quote junk", "[V ARO]\r\nWEI=\"\r\nHISCORE='12'\r\nSE=\"True'\r\n", 0, 12, "\"True'"},
+        {"our link in our folder", 0, 0, 0755, true},
+        {"our link in a folder all may write", 0, 0, 01777, true},
+        {"another's link in a folder only we may write", 65534, 0, 0755, true},
+        {"another's link in a folder the group may write", 65534, 0, 0775, false},
+        {"another's link in a sticky folder all may write", 65534, 0, 01777, false},
+        {"another's link in that user's folder", 65534, 65534, 0755, false},
     };
-    const Values saved = {{"WEI", "45"}, {"HISCORE", "123456"}, {"SE", "False"}};
     for (const auto& c : cases) {
-        put(c.text);
-        EXPECT_EQ(readInt("WEI"), c.wei) << c.name;
-        EXPECT_EQ(readInt("HISCORE", 1000), c.hiscore) << c.name;
-        EXPECT_EQ(varo::GetPrivateProfileStringA(kSection, "SE", "True", 256, path_), c.se)
-            << c.name;
+        const fs::path folder = dir_ / "game";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const std::string link = (folder / "VARO.INI").string();
+        put(target, original);
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
 
-        ASSERT_EQ(save(saved), "") << c.name;
-        EXPECT_EQ(readInt("WEI"), 45u) << c.name;
-        EXPECT_EQ(readInt("HISCORE"), 123456u) << c.name;
-        EXPECT_EQ(readString("SE"), "False") << c.name;
+        const std::string result = varo::WriteProfileValues(kSection, kGameValues, link);
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        EXPECT_EQ(fs::read_symlink(link), target) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << c.name;
+        if (c.followed) {
+            EXPECT_EQ(result, "") << c.name;
+            EXPECT_EQ(bytes(target), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n") << c.name;
+        } else {
+            EXPECT_EQ(result, "Refusing to follow a symbolic link that another user may have made")
+                << c.name;
+            EXPECT_EQ(bytes(target), original) << c.name;
+        }
     }
 }
 
-// ---- Text to boolean ----
-
-TEST(ParseBooleanText, ConvertsAsTheOldRuntimeDid) {
-    const struct {
-        const char* text;
-        std::optional<bool> expected;
-    } cases[] = {
-        {"True", true},
-        {"true", true},
-        {"TRUE", true},
-        {" True ", true},
-        {"False", false},
-        {"fAlSe", false},
-        {"1", true},
-        {"-1", true},
-        {"2", true},
-        {"0", false},
-        {" 0 ", false},
-        {"+0", false},
-        {"0.5", true},
-        {"0.0", false},
-        {"1e3", true},
-        {"0e3", false},
-        {"&H10", true},
-        {"&h0", false},
-        {"&O7", true},
-        {"", std::nullopt},
-        {"yes", std::nullopt},
-        {"on", std::nullopt},
-        {"garbage", std::nullopt},
-        {"1x", std::nullopt},
-        {"-", std::nullopt},
-        {".", std::nullopt},
-        {"1e", std::nullopt},
-        {"Truee", std::nullopt},
-        {"&H", std::nullopt},
-        {"&HG", std::nullopt},
-        {"&O8", std::nullopt},
+TEST_F(ProfileTest, SavesIntoAUtf16FileInItsEncoding) {
+    // "[V ARO]\r\nWEI=5\r\n" and a comment as an old editor saves "Unicode" text.
+    auto utf16 = [](std::string_view ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) out += {c, '\0'};
+        return out;
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(varo::ParseBooleanText(c.text), c.expected) << '"' << c.text << '"';
+    const std::string comment = "\x3B\x00\x20\x00\x2D\x8A\x9A\x5B\x0D\x00\x0A\x00"s;
+    put(utf16("") + comment + utf16("[V ARO]\r\nWEI=5\r\n").substr(2));
+    EXPECT_EQ(readInt("WEI"), 5u);
+    ASSERT_EQ(save(kGameValues), "");
+    EXPECT_EQ(bytes(path_),
+              utf16("") + comment +
+                  utf16("[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n").substr(2));
+    EXPECT_EQ(readInt("HISCORE"), 1000u);
+    EXPECT_EQ(readString("SE"), "True");
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace varo {
+
+// The system operations the settings file is read and saved through. Each platform fills one in
+// (SystemFileOps); tests wrap it to watch the order of the calls or to make one of them fail.
+// Every operation returns an empty error_code on success.
+
+using FileHandle = std::intptr_t;
+
+struct FileStatus {
+    std::uint32_t mode = 0; // permission bits
+    std::uint32_t owner = 0, group = 0;
+};
+
+struct FileOps {
+    // The whole file, for lookups. A missing, unreadable or non-regular file is an error.
+    std::function<std::error_code(const std::string& path, std::string& bytes)> read;
+    // Where a save to `path` must write: symbolic links followed, or refused when another user
+    // may have planted them. A missing file is no error.
+    std::function<std::error_code(const std::string& path, std::string& target)> resolve;
+    // The whole file for a save, opened for writing so that a read-only file refuses the save;
+    // std::errc::no_such_file_or_directory when there is none.
+    std::function<std::error_code(const std::string& path, std::string& bytes, FileStatus& status)>
+        readForUpdate;
+    // Creates `path` exclusively (std::errc::file_exists when it is taken). It takes the owner,
+    // group and mode of `like` where the process may; without one it is a first file.
+    std::function<std::error_code(const std::string& path, const FileStatus* like,
+                                  FileHandle& handle)>
+        create;
+    std::function<std::error_code(FileHandle handle, std::string_view bytes)> write;
+    // Flushes the file's data to the disk.
+    std::function<std::error_code(FileHandle handle)> sync;
+    std::function<std::error_code(FileHandle handle)> close;
+    // Puts `from` in the place of `to` in one step: a reader sees the old file or the new one.
+    std::function<std::error_code(const std::string& from, const std::string& to)> replace;
+    // Makes the folder's entries (the replaced name) durable.
+    std::function<std::error_code(const std::string& folder)> syncFolder;
+    std::function<std::error_code(const std::string& path)> remove;
+    // The names in a folder; nothing when it cannot be read.
+    std::function<std::vector<std::string>(const std::string& folder)> list;
+    std::function<bool(long long pid)> processGone;
+    long long pid = 0; // this process
+};
+
+FileOps SystemFileOps();
+
+// Refusals of our own, beside the system's errors.
+enum class SaveRefusal { NotRegularFile = 1, PlantedLink };
+std::error_code make_error_code(SaveRefusal);
+
+} // namespace varo
+
+template <> struct std::is_error_code_enum<varo::SaveRefusal> : std::true_type {};
