@@ -16,11 +16,12 @@ int main() {
     // Fonts load while the window opens: both take tens of milliseconds and need nothing of
     // each other. The game itself starts only once both are done.
     std::thread fonts(WarmUpText);
-    std::string settings = SettingsPathFor(SdlExecutableDir());
-    std::unique_ptr<Toolkit> tk = CreateSdlToolkit({LoadScaleSetting(settings)});
+    SettingsFiles settings = SettingsFilesFor(SdlExecutableDir());
+    std::unique_ptr<Toolkit> tk = CreateSdlToolkit({LoadScaleSetting(settings.read)});
     fonts.join();
     if (!tk) return 1;
     auto game = std::make_unique<Game>(*tk);
-    game->SettingsPath = settings;
+    game->SettingsPath = settings.save;
+    game->SettingsReadPath = settings.read;
     Main(*game);
 }

@@ -41,7 +41,11 @@ void StartUp(Game& g) {
     g.form.MapPic = loadSheet(10, 160, 160);
     g.form.ChrPic = loadSheet(11, 256, 256);
 
-    if (g.SettingsPath.empty()) g.SettingsPath = SettingsPathFor(g.tk->ExecutableDir());
+    if (g.SettingsPath.empty()) {
+        SettingsFiles files = SettingsFilesFor(g.tk->ExecutableDir());
+        g.SettingsPath = files.save;
+        g.SettingsReadPath = files.read;
+    }
     LoadSettings(g);
     g.GameMode = 0;
 }

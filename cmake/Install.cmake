@@ -33,3 +33,13 @@ foreach(size IN LISTS VARO_ICON_SIZES)
 endforeach()
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/screenshot ${CMAKE_BINARY_DIR}/tools/screenshot)
+
+# An installed copy keeps its settings in the player's config folder, whoever runs it. The game
+# knows it was installed by this marker, which it looks for relative to its own folder.
+file(RELATIVE_PATH VARO_INSTALL_MARKER ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/varo/installed)
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/shell/settings.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS VARO_INSTALL_MARKER="${VARO_INSTALL_MARKER}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/installed CONTENT
+     "This copy of varo was installed: it keeps its settings in $XDG_CONFIG_HOME/varo/.\n")
+install(FILES ${CMAKE_BINARY_DIR}/installed DESTINATION ${CMAKE_INSTALL_DATADIR}/varo)

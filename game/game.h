@@ -71,8 +71,9 @@ struct Game {
 
     // Toolkit bookkeeping, not game state.
     PumpState pump;
-    std::string SettingsPath; // VARO.INI
-    bool JoyLost = false;     // the stick in use was unplugged
+    std::string SettingsPath;     // VARO.INI, where the exit path saves it
+    std::string SettingsReadPath; // where start-up read it, when that is elsewhere
+    bool JoyLost = false;         // the stick in use was unplugged
 };
 
 } // namespace varo

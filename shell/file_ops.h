@@ -47,6 +47,8 @@ struct FileOps {
     // The names in a folder; nothing when it cannot be read.
     std::function<std::vector<std::string>(const std::string& folder)> list;
     std::function<bool(long long pid)> processGone;
+    // Whether this process may make files in the folder.
+    std::function<bool(const std::string& folder)> folderWritable;
     long long pid = 0; // this process
 };
 

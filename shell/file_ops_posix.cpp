@@ -187,6 +187,8 @@ bool processGone(long long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+bool folderWritable(const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+
 } // namespace
 
 FileOps SystemFileOps() {
@@ -203,6 +205,7 @@ FileOps SystemFileOps() {
     ops.remove = remove;
     ops.list = list;
     ops.processGone = processGone;
+    ops.folderWritable = folderWritable;
     ops.pid = ::getpid();
     return ops;
 }

@@ -4,51 +4,102 @@
 #include "shell/commands.h"
 #include "shell/profile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace varo {
+namespace {
 
-std::string SettingsPathFor(const std::string& exeDir) {
-    if (access(exeDir.c_str(), W_OK) == 0) return exeDir + "VARO.INI";
-    std::filesystem::path base;
+namespace fs = std::filesystem;
+
+const std::string& readPathOf(const Game& g) {
+    return g.SettingsReadPath.empty() ? g.SettingsPath : g.SettingsReadPath;
+}
+
+} // namespace
+
+std::string_view InstallMarker() {
+#ifdef VARO_INSTALL_MARKER
+    return VARO_INSTALL_MARKER;
+#else
+    return {};
+#endif
+}
+
+std::string SettingsConfigDir() {
+    fs::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".config";
+        base = fs::path(home) / ".config";
     else
-        return exeDir + "VARO.INI";
-    return (base / "varo" / "VARO.INI").string();
+        return {};
+    return (base / "varo").lexically_normal().string();
+}
+
+SettingsFiles ChooseSettingsFiles(const SettingsPlace& place) {
+    const std::string beside = place.exeDir + "VARO.INI";
+    if (place.configDir.empty()) return {beside, beside};
+    const std::string config = (fs::path(place.configDir) / "VARO.INI").string();
+    if (place.installed) return {config, config};
+    if (place.exeDirWritable) return {beside, beside};
+    return {place.configFileExists ? config : beside, config};
+}
+
+SettingsFiles SettingsFilesFor(const std::string& exeDir) {
+    SettingsPlace place;
+    place.exeDir = exeDir;
+    std::error_code ec;
+    place.installed =
+        !InstallMarker().empty() && fs::is_regular_file(exeDir + std::string(InstallMarker()), ec);
+    place.exeDirWritable = SystemFileOps().folderWritable(exeDir);
+    place.configDir = SettingsConfigDir();
+    place.configFileExists =
+        !place.configDir.empty() && fs::exists(fs::path(place.configDir) / "VARO.INI", ec);
+    return ChooseSettingsFiles(place);
 }
 
 void LoadSettings(Game& g) {
-    const std::string& path = g.SettingsPath;
+    const std::string bytes = ReadProfileFile(readPathOf(g)).value_or("");
     // A wait outside the 16-bit range of the variable keeps the default.
-    auto wei = static_cast<std::int32_t>(GetPrivateProfileIntA(kSettingsSection, "WEI", 30, path));
+    auto wei = static_cast<std::int32_t>(ProfileInt(bytes, kSettingsSection, "WEI", 30));
     g.WaitMs = static_cast<std::int16_t>(wei >= -32768 && wei <= 32767 ? wei : 30);
     g.EnemyFireOdds = 50;
-    g.HiScore =
-        static_cast<std::int32_t>(GetPrivateProfileIntA(kSettingsSection, "HISCORE", 1000, path));
+    g.HiScore = static_cast<std::int32_t>(ProfileInt(bytes, kSettingsSection, "HISCORE", 1000));
     SetLabelCaption(g.form.LabelHISCORE, ScoreText(g.HiScore));
-    std::string se = GetPrivateProfileStringA(kSettingsSection, "SE", "True", 256, path);
+    std::string se = ProfileString(bytes, kSettingsSection, "SE", "True", 256);
     SetMenuChecked(g.form, MenuId::mnuOpSe, ParseBooleanText(se).value_or(true));
 }
 
 void SaveSettings(Game& g) {
-    const std::pair<std::string, std::string> values[] = {
-        {"WEI", std::to_string(g.WaitMs)},
-        {"HISCORE", std::to_string(g.HiScore)},
-        {"SE", MenuChecked(g.form, MenuId::mnuOpSe) ? "True" : "False"},
+    const std::string& path = g.SettingsPath;
+    // Only the config folder is ever made: a game folder that was moved away stays gone.
+    const std::string configDir = SettingsConfigDir();
+    if (!configDir.empty() && fs::path(path).parent_path().lexically_normal() == configDir) {
+        std::error_code ec;
+        fs::create_directories(configDir, ec);
+    }
+    // A first save into the config folder carries over what the file beside the game held.
+    std::string seed;
+    if (readPathOf(g) != path) seed = ReadProfileFile(readPathOf(g)).value_or("");
+    const std::string sound = MenuChecked(g.form, MenuId::mnuOpSe) ? "True" : "False";
+    auto edit = [&](std::string& bytes) {
+        // Another copy of the game may have saved a higher score since this one started.
+        auto onFile =
+            static_cast<std::int32_t>(ProfileInt(bytes, kSettingsSection, "HISCORE", g.HiScore));
+        const std::pair<std::string, std::string> values[] = {
+            {"WEI", std::to_string(g.WaitMs)},
+            {"HISCORE", std::to_string(std::max(onFile, g.HiScore))},
+            {"SE", sound},
+        };
+        return SetProfileValues(bytes, kSettingsSection, values);
     };
-    // The config folder of an installed copy is made on the first save, not at every start.
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(g.SettingsPath).parent_path(), ec);
-    std::string error = WriteProfileValues(kSettingsSection, values, g.SettingsPath);
+    std::string error = SaveProfile(path, edit, seed);
     if (!error.empty())
-        std::fprintf(stderr, "varo: could not save the settings to %s: %s\n",
-                     g.SettingsPath.c_str(), error.c_str());
+        std::fprintf(stderr, "varo: could not save the settings to %s: %s\n", path.c_str(),
+                     error.c_str());
 }
 
 int LoadScaleSetting(const std::string& path) {

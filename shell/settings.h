@@ -3,12 +3,35 @@
 #include "game/game.h"
 
 #include <string>
+#include <string_view>
 
 namespace varo {
 
-// Where VARO.INI lives: beside the executable, or under $XDG_CONFIG_HOME/varo/ (by default
-// ~/.config/varo/) when the executable's folder cannot be written, as for an installed copy.
-std::string SettingsPathFor(const std::string& executableDir);
+// Where VARO.INI is read at start-up and saved on the way out.
+struct SettingsFiles {
+    std::string read, save;
+};
+
+// What the choice rests on; SettingsFilesFor gathers it from the system.
+struct SettingsPlace {
+    std::string exeDir;          // with its trailing separator
+    bool installed = false;      // the install's marker lies beside the executable's folder
+    bool exeDirWritable = false; // by this process
+    std::string configDir;       // $XDG_CONFIG_HOME/varo or ~/.config/varo; empty when neither
+    bool configFileExists = false;
+};
+
+// A copy run from its build tree or unpacked into a folder of its own keeps VARO.INI beside the
+// executable. An installed copy, whoever runs it, keeps it in the config folder. A copy whose
+// folder cannot be written saves into the config folder and reads the file there, or until
+// there is one, the file beside the executable.
+SettingsFiles ChooseSettingsFiles(const SettingsPlace& place);
+SettingsFiles SettingsFilesFor(const std::string& exeDir);
+// The config folder of the settings; empty when the environment names no home.
+std::string SettingsConfigDir();
+// Where the install puts its marker, relative to the executable's folder; empty in a build that
+// has no install rules.
+std::string_view InstallMarker();
 
 // Reads WEI, HISCORE and SE (keeping the defaults for what is missing or unreadable).
 void LoadSettings(Game& g);

@@ -14,9 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace varo;
 using varo::test::Harness;
@@ -164,32 +170,248 @@ TEST(Settings, ValuesTheOldConversionRejectedKeepTheirDefaults) {
 }
 
 TEST(Settings, FailedSaveSaysWhyAndStillEnds) {
+    {
+        Harness h;
+        // A folder where the file should be cannot be replaced, even by root.
+        std::filesystem::create_directory(h.dir / "VARO.INI");
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(ExitPath(h.g()), ProcessEnded);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find((h.dir / "VARO.INI").string()), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(std::filesystem::is_directory(h.dir / "VARO.INI"));
+    }
+    if (geteuid() != 0) return;
+    // Another user's link in a folder all may write points at a file of the player's.
     Harness h;
-    // A folder where the file should be cannot be replaced, even by root.
-    std::filesystem::create_directory(h.dir / "VARO.INI");
+    const std::string link = (h.dir / "VARO.INI").string();
+    const std::filesystem::path target = h.dir / "precious";
+    writeFile(target, "keep me\n");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(h.dir.c_str(), 01777), 0);
     testing::internal::CaptureStderr();
     EXPECT_THROW(ExitPath(h.g()), ProcessEnded);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find((h.dir / "VARO.INI").string()), std::string::npos) << err;
+    EXPECT_NE(err.find(link), std::string::npos) << err;
+    EXPECT_NE(err.find("symbolic link"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_TRUE(std::filesystem::is_directory(h.dir / "VARO.INI"));
+    EXPECT_EQ(readFile(target), "keep me\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
-TEST(Settings, LocationBesideTheExecutableOrUnderTheConfigFolder) {
+// ---- Where the settings live ----
+
+TEST(SettingsLocation, ChoosesWhereToReadAndWhereToSave) {
+    const std::string exe = "/games/varo/";
+    const std::string beside = exe + "VARO.INI";
+    const std::string config = "/home/p/.config/varo/VARO.INI";
+    struct Case {
+        const char* name;
+        bool installed, writable, configFileExists;
+        const char* configDir;
+        std::string read, save;
+    };
+    const Case cases[] = {
+        {"portable copy", false, true, false, "/home/p/.config/varo", beside, beside},
+        {"portable copy, a config file of another copy", false, true, true, "/home/p/.config/varo",
+         beside, beside},
+        {"read-only game folder, first run", false, false, false, "/home/p/.config/varo", beside,
+         config},
+        {"read-only game folder, saved before", false, false, true, "/home/p/.config/varo", config,
+         config},
+        {"installed, writable by whoever runs it", true, true, false, "/home/p/.config/varo",
+         config, config},
+        {"installed, read-only", true, false, true, "/home/p/.config/varo", config, config},
+        {"installed, no home known", true, false, false, "", beside, beside},
+        {"read-only game folder, no home known", false, false, false, "", beside, beside},
+    };
+    for (const Case& c : cases) {
+        const SettingsFiles files =
+            ChooseSettingsFiles({exe, c.installed, c.writable, c.configDir, c.configFileExists});
+        EXPECT_EQ(files.read, c.read) << c.name;
+        EXPECT_EQ(files.save, c.save) << c.name;
+    }
+}
+
+TEST(SettingsLocation, TheConfigFolderComesFromTheEnvironment) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/p", "/cfg/varo"},
+        {"/cfg/", "/home/p", "/cfg/varo"},
+        {"relative/cfg", "/home/p", "/home/p/.config/varo"},
+        {"", "/home/p", "/home/p/.config/varo"},
+        {nullptr, "/home/p", "/home/p/.config/varo"},
+        {nullptr, "", ""},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        EXPECT_EQ(SettingsConfigDir(), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << ' ' << (c.home ? c.home : "(unset)");
+    }
+}
+
+TEST(SettingsLocation, AnInstalledCopyIsKnownByTheMarkerTheInstallWrites) {
+    ASSERT_FALSE(InstallMarker().empty()) << "the build has no install marker";
     Harness h;
-    EXPECT_EQ(SettingsPathFor(h.dir.string() + "/"), h.dir.string() + "/VARO.INI");
-    // A folder that cannot be written: access() refuses a path that does not exist, even for root.
-    const std::string unwritable = (h.dir / "no-such-folder").string() + "/";
+    const std::filesystem::path bin = h.dir / "prefix" / "bin";
+    std::filesystem::create_directories(bin);
+    const std::string exeDir = bin.string() + "/";
     setenv("XDG_CONFIG_HOME", (h.dir / "cfg").c_str(), 1);
-    EXPECT_EQ(SettingsPathFor(unwritable), (h.dir / "cfg" / "varo" / "VARO.INI").string());
-    // The folder is made by the first save, not by looking the path up.
-    EXPECT_FALSE(std::filesystem::exists(h.dir / "cfg" / "varo"));
-    h.g().SettingsPath = SettingsPathFor(unwritable);
-    EXPECT_THROW(ExitPath(h.g()), ProcessEnded);
-    EXPECT_TRUE(std::filesystem::is_regular_file(h.dir / "cfg" / "varo" / "VARO.INI"));
+    const std::string config = (h.dir / "cfg" / "varo" / "VARO.INI").string();
+
+    // A build tree or an unpacked copy: beside the executable, as its folder can be written.
+    EXPECT_EQ(SettingsFilesFor(exeDir).save, exeDir + "VARO.INI");
+    const std::filesystem::path marker =
+        std::filesystem::path(exeDir + std::string(InstallMarker())).lexically_normal();
+    EXPECT_TRUE(marker.string().starts_with((h.dir / "prefix").string())) << marker;
+    std::filesystem::create_directories(marker.parent_path());
+    writeFile(marker, "installed\n");
+    const SettingsFiles installed = SettingsFilesFor(exeDir);
+    EXPECT_EQ(installed.read, config);
+    EXPECT_EQ(installed.save, config);
     unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", h.dir.c_str(), 1);
-    EXPECT_EQ(SettingsPathFor(unwritable), (h.dir / ".config" / "varo" / "VARO.INI").string());
+}
+
+namespace {
+
+// Runs fn in a child process as the unprivileged user 65534 and returns its report; nothing when
+// the child could not become that user or died.
+std::optional<std::string> asPlayer(const std::function<std::string()>& fn) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+        std::string out;
+        try {
+            out = fn();
+        } catch (...) {
+            _exit(2);
+        }
+        if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+TEST(SettingsLocation, AReadOnlyGameFolderKeepsThePlayersSettings) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to set up a folder the player cannot write";
+    Harness h;
+    const std::filesystem::path game = h.dir / "game", cfg = h.dir / "cfg";
+    std::filesystem::create_directories(game);
+    std::filesystem::create_directories(cfg);
+    ASSERT_EQ(chown(cfg.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(h.dir.c_str(), 0755), 0);
+    const std::string shipped = "[V ARO]\r\nWEI=20\r\nHISCORE=4321\r\nSE=False\r\nSCALE=2\r\n";
+    writeFile(game / "VARO.INI", shipped);
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+
+    // One run: the start-up and the exit path of a game whose folder the player cannot write.
+    auto run = [&](std::int32_t score) {
+        HeadlessToolkit tk;
+        tk.exeDir = game.string() + "/";
+        Game g(tk);
+        StartUp(g);
+        std::string seen = std::to_string(g.WaitMs) + " " + std::to_string(g.HiScore) + " " +
+                           (MenuChecked(g.form, MenuId::mnuOpSe) ? "on" : "off");
+        g.HiScore = score;
+        try {
+            ExitPath(g);
+        } catch (const ProcessEnded&) {
+        }
+        return seen;
+    };
+    // The first run reads the file beside the game; its save goes to the config folder,
+    // carrying the rest of that file along.
+    auto first = asPlayer([&] { return run(5000); });
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, "20 4321 off");
+    EXPECT_EQ(readFile(game / "VARO.INI"), shipped);
+    EXPECT_EQ(readFile(cfg / "varo" / "VARO.INI"),
+              "[V ARO]\r\nWEI=20\r\nHISCORE=5000\r\nSE=False\r\nSCALE=2\r\n");
+    // A later run reads the newer copy.
+    auto second = asPlayer([&] { return run(6000); });
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, "20 5000 off");
+    EXPECT_EQ(readFile(cfg / "varo" / "VARO.INI"),
+              "[V ARO]\r\nWEI=20\r\nHISCORE=6000\r\nSE=False\r\nSCALE=2\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game), {}), 1);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Settings, SavingCreatesOnlyTheConfigFolder) {
+    Harness h;
+    setenv("XDG_CONFIG_HOME", (h.dir / "cfg").c_str(), 1);
+    // The game's folder was moved away while it ran: the save fails rather than make it again.
+    h.g().SettingsPath = (h.dir / "moved" / "VARO.INI").string();
+    testing::internal::CaptureStderr();
+    SaveSettings(h.g());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(h.dir / "moved"));
+    EXPECT_NE(err.find(h.g().SettingsPath), std::string::npos) << err;
+
+    h.g().SettingsPath = (h.dir / "cfg" / "varo" / "VARO.INI").string();
+    SaveSettings(h.g());
+    EXPECT_EQ(readFile(h.dir / "cfg" / "varo" / "VARO.INI"),
+              "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Settings, ASaveNeverLowersTheHighScoreInTheFile) {
+    struct Case {
+        const char* file; // as another copy of the game left it meanwhile
+        std::int32_t hiscore;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"[V ARO]\r\nWEI=5\r\nHISCORE=520\r\nSE=True\r\n", 0,
+         "[V ARO]\r\nWEI=30\r\nHISCORE=520\r\nSE=False\r\n"},
+        {"[V ARO]\r\nWEI=5\r\nHISCORE=520\r\nSE=True\r\n", 600,
+         "[V ARO]\r\nWEI=30\r\nHISCORE=600\r\nSE=False\r\n"},
+        {"[V ARO]\r\nHISCORE=-1\r\n", 5, "[V ARO]\r\nHISCORE=5\r\nWEI=30\r\nSE=False\r\n"},
+        {"[V ARO]\r\nHISCORE=junk\r\n", -7, "[V ARO]\r\nHISCORE=0\r\nWEI=30\r\nSE=False\r\n"},
+        {"[V ARO]\r\nHISCORE=0x7FFFFFFF\r\n", 9,
+         "[V ARO]\r\nHISCORE=2147483647\r\nWEI=30\r\nSE=False\r\n"},
+        {"", -7, "[V ARO]\r\nWEI=30\r\nHISCORE=-7\r\nSE=False\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Harness h;
+        Game& g = h.g();
+        mnuOpSe_Click(g);
+        if (*c.file) writeFile(h.dir / "VARO.INI", c.file);
+        g.HiScore = c.hiscore;
+        SaveSettings(g);
+        EXPECT_EQ(readFile(h.dir / "VARO.INI"), c.saved);
+    }
+
+    // Two copies started together: the one that ends last keeps the other's higher score.
+    Harness first, second;
+    second.g().SettingsPath = first.g().SettingsPath;
+    first.g().HiScore = 520;
+    second.g().HiScore = 0;
+    EXPECT_THROW(ExitPath(first.g()), ProcessEnded);
+    EXPECT_THROW(ExitPath(second.g()), ProcessEnded);
+    EXPECT_EQ(readFile(first.dir / "VARO.INI"), "[V ARO]\r\nWEI=30\r\nHISCORE=520\r\nSE=True\r\n");
 }
 
 TEST(Keyboard, HandlersAndTheTimerSafetyNet) {
