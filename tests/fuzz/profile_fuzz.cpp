@@ -1,66 +1,16 @@
-// Feeds arbitrary bytes to the settings-file reader and writer as the content of VARO.INI.
-#include "shell/profile.h"
+// Feeds arbitrary bytes to the settings-file format as the content of VARO.INI, in memory.
+#include "shell/profile_format.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string kSection = "V ARO";
-
-struct Files {
-    fs::path dir;
-    std::string input, output;
-};
-
-void removeWorkDir();
-
-const Files& files() {
-    static const Files f = [] {
-        // Every save fsyncs; on tmpfs that costs nothing, so runs reach far more inputs. The run
-        // script names the folder so that it can remove what an aborted run leaves behind.
-        std::error_code ec;
-        const char* chosen = std::getenv("VARO_FUZZ_DIR");
-        fs::path base = chosen                          ? fs::path(chosen)
-                        : access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
-                                                        : fs::temp_directory_path(ec);
-        std::string pattern = (base / "varo-profile-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        Files made{pattern, pattern + "/in.ini", pattern + "/VARO.INI"};
-        return made;
-    }();
-    static const bool cleanup = std::atexit(removeWorkDir) == 0;
-    (void)cleanup;
-    return f;
-}
-
-void removeWorkDir() {
-    std::error_code ec;
-    fs::remove_all(files().dir, ec);
-}
-
-void put(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) std::abort();
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -72,16 +22,19 @@ void check(bool ok, const char* what) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const Files& f = files();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    put(f.input, bytes);
-    varo::GetPrivateProfileIntA(kSection, "WEI", 30, f.input);
-    varo::GetPrivateProfileIntA(kSection, "HISCORE", 1000, f.input);
-    const std::string se = varo::GetPrivateProfileStringA(kSection, "SE", "True", 256, f.input);
+    varo::ProfileInt(bytes, kSection, "WEI", 30);
+    varo::ProfileInt(bytes, kSection, "HISCORE", 1000);
+    const std::string se = varo::ProfileString(bytes, kSection, "SE", "True", 256);
     check(se.size() <= 255, "string longer than its buffer");
     varo::ParseBooleanText(se);
     varo::ParseBooleanText(bytes);
+
+    // An edit that sets nothing must give back every byte, whatever the encoding.
+    std::string untouched = bytes;
+    check(varo::SetProfileValues(untouched, kSection, {}).empty(), "empty edit refused");
+    check(untouched == bytes, "an empty edit changed the file");
 
     // Values vary with the input so that their lengths and signs differ between runs.
     std::uint32_t hash = 2166136261u;
@@ -93,19 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"WEI", std::to_string(wei)}, {"HISCORE", std::to_string(hiscore)}, {"SE", sound}};
 
     // Sane names and plain values must always read back, whatever the file held before.
-    put(f.output, bytes);
-    check(varo::WriteProfileValues(kSection, values, f.output).empty(), "save failed");
-    check(varo::GetPrivateProfileIntA(kSection, "WEI", 30, f.output) ==
-              static_cast<std::uint32_t>(wei),
+    std::string saved = bytes;
+    check(varo::SetProfileValues(saved, kSection, values).empty(), "edit refused");
+    check(varo::ProfileInt(saved, kSection, "WEI", 30) == static_cast<std::uint32_t>(wei),
           "WEI did not read back");
-    check(varo::GetPrivateProfileIntA(kSection, "HISCORE", 1000, f.output) ==
-              static_cast<std::uint32_t>(hiscore),
+    check(varo::ProfileInt(saved, kSection, "HISCORE", 1000) == static_cast<std::uint32_t>(hiscore),
           "HISCORE did not read back");
-    check(varo::GetPrivateProfileStringA(kSection, "SE", "", 256, f.output) == sound,
-          "SE did not read back");
+    check(varo::ProfileString(saved, kSection, "SE", "", 256) == sound, "SE did not read back");
+    check(saved.starts_with(bytes.substr(0, 2)), "the edit lost the byte-order mark");
 
-    const std::string saved = contents(f.output);
-    check(varo::WriteProfileValues(kSection, values, f.output).empty(), "second save failed");
-    check(contents(f.output) == saved, "saving the same values changed the file");
+    std::string again = saved;
+    check(varo::SetProfileValues(again, kSection, values).empty(), "second edit refused");
+    check(again == saved, "setting the same values changed the file");
     return 0;
 }
