@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace varo;
 using varo::test::Harness;
 
@@ -87,4 +89,55 @@ TEST(Window, TitleAndGameOverTextsFitThePlayfield) {
         RenderCached(g.form.text, h.tk, FontSpec{"Comic Sans MS", 30, true, true}, "GAME OVER");
     EXPECT_GT(over.w, 150);
     EXPECT_LE(over.w, 256);
+}
+
+// The window's design, written out here rather than read back from the form, so that a label
+// moved to another row or a picture box resized fails.
+TEST(Window, LayoutAsDesigned) {
+    const Form1 f;
+    struct Row {
+        const Label& label;
+        Control id;
+        const char* caption;
+        int x, y, w, h;
+        const char* face;
+        double points;
+        std::uint32_t colour;
+    };
+    const Row rows[] = {
+        {f.Label3, Control::Label3, "VARO", 0, 0, 176, 64, "Comic Sans MS", 27.75, Rgb(255, 0, 0)},
+        {f.Label2, Control::Label2, "HISCORE:", 7, 56, 141, 36, "Modern", 18, kWhite},
+        {f.LabelHISCORE, Control::LabelHISCORE, "00000", 14, 84, 141, 36, "Modern", 18, kWhite},
+        {f.Label1, Control::Label1, "SCORE:", 7, 119, 141, 36, "Modern", 18, kWhite},
+        {f.LabelSCORE, Control::LabelSCORE, "00000", 14, 147, 141, 36, "Modern", 18, kWhite},
+        {f.Label6, Control::Label6, "LIFE:", 7, 203, 141, 36, "Modern", 18, kWhite},
+        {f.LabelLIFE, Control::LabelLIFE, "3", 63, 203, 50, 29, "Modern", 18, kWhite},
+        {f.Label8, Control::Label8, "POWER:", 7, 231, 141, 36, "Modern", 18, kWhite},
+        {f.LabelPOWER, Control::LabelPOWER, "10", 70, 231, 141, 36, "Modern", 18, kWhite},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caption);
+        const Label& l = r.label;
+        EXPECT_EQ(l.id, r.id);
+        EXPECT_EQ(l.caption, r.caption);
+        EXPECT_EQ((std::array{l.x, l.y, l.w, l.h}), (std::array{r.x, r.y, r.w, r.h}));
+        EXPECT_EQ(l.font.face, r.face);
+        EXPECT_EQ(l.font.points, r.points);
+        EXPECT_TRUE(l.font.bold);
+        EXPECT_FALSE(l.font.italic);
+        EXPECT_EQ(l.colour, r.colour);
+        // The press lands on the label there: its top-left corner, in the client area.
+        EXPECT_EQ(ControlAt(f, 255 + r.x, r.y), r.id);
+    }
+
+    // Display at 0, 0, 256 x 320; Picture1 from x = 255, 330 x 379, over Display's last column.
+    EXPECT_EQ((std::array{f.Display.w, f.Display.h}), (std::array{256, 320}));
+    EXPECT_EQ((std::array{f.MapSc.w, f.MapSc.h}), (std::array{256, 336}));
+    EXPECT_EQ((std::array{kPanelLeft, kPanelWidth, kPanelHeight}), (std::array{255, 330, 379}));
+    EXPECT_EQ(ControlAt(f, 0, 0), Control::Display);
+    EXPECT_EQ(ControlAt(f, 254, 319), Control::Display);
+    EXPECT_EQ(ControlAt(f, 255, 319), Control::Picture1);
+    EXPECT_EQ(ControlAt(f, 255, 0), Control::Label3);
+    EXPECT_EQ(ControlAt(f, 254, 320), Control::None);
+    EXPECT_EQ(ControlAt(f, 356, 320), Control::Picture1);
 }
