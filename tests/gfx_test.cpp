@@ -2,9 +2,12 @@
 
 #include "gfx/bitblt.h"
 #include "gfx/bitmap.h"
+#include "gfx/form.h"
+#include "gfx/sprites.h"
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 using namespace varo;
@@ -116,4 +119,71 @@ TEST(Bitmap, DecodesPalettedBottomUpAndRejectsJunk) {
     truncated.resize(60);
     EXPECT_FALSE(DecodeBitmap(truncated));
     EXPECT_FALSE(DecodeBitmap(std::vector<std::uint8_t>(100, 0x42)));
+}
+
+namespace {
+
+// A hand-made sheet: one sprite of w x 4 at (0, 0) whose every pixel has its own colour, with
+// its mask at (8, 0), transparent in a diagonal pattern (where the image is black).
+Image handSheet(int w) {
+    Image sheet(16, 4, Rgb(7, 7, 7));
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < w; ++i) {
+            bool clear = (i + j) % 3 == 0;
+            sheet.row(j)[i] = clear ? kBlack : Rgb(40 * i + 20, 50 * j + 30, 200);
+            sheet.row(j)[8 + i] = clear ? kWhite : kBlack;
+        }
+    return sheet;
+}
+
+} // namespace
+
+// Each destination pixel in the sprite's box takes the sprite pixel at the same offset from
+// the box's corner, wherever the box lies; pixels outside Display are dropped, not shifted in.
+TEST(Sprites, MaskedAndSilhouetteClipAtEveryEdgeAndCorner) {
+    struct Place {
+        const char* what;
+        int x, y;
+    };
+    const Place places[] = {
+        {"inside", 100, 150},       {"left edge", -2, 100},       {"right edge", 254, 100},
+        {"top edge", 100, -2},      {"bottom edge", 100, 318},    {"top left", -2, -3},
+        {"top right", 253, -1},     {"bottom left", -1, 317},     {"bottom right", 254, 318},
+        {"all left of it", -5, 50}, {"all right of it", 256, 50}, {"all above it", 50, -4},
+        {"all below it", 50, 320},
+    };
+    const int h = 4;
+    // 3 is a sheet width with its own unrolled rows; 5 takes the general loop.
+    for (int w : {3, 5})
+        for (bool silhouette : {false, true})
+            for (const Place& at : places) {
+                SCOPED_TRACE(testing::Message() << at.what << ", width " << w
+                                                << (silhouette ? ", silhouette" : ", masked"));
+                Form1 form;
+                form.ChrPic = handSheet(w);
+                for (int y = 0; y < 320; ++y)
+                    for (int x = 0; x < 256; ++x) form.Display.row(y)[x] = Rgb(x, y & 255, 77);
+                const Image before = form.Display;
+                if (silhouette)
+                    DrawSilhouette(form, at.x, at.y, w, h, 8, 0);
+                else
+                    DrawMasked(form, at.x, at.y, w, h, 0, 0, 8, 0);
+                int wrong = 0, drawn = 0;
+                for (int y = 0; y < 320; ++y)
+                    for (int x = 0; x < 256; ++x) {
+                        int i = x - at.x, j = y - at.y;
+                        std::uint32_t bg = before.at(x, y), want = bg;
+                        if (i >= 0 && i < w && j >= 0 && j < h) {
+                            bool clear = (i + j) % 3 == 0;
+                            std::uint32_t ink =
+                                silhouette ? kWhite : Rgb(40 * i + 20, 50 * j + 30, 200);
+                            want = clear ? bg : ink;
+                            drawn += !clear;
+                        }
+                        wrong += form.Display.at(x, y) != want;
+                    }
+                EXPECT_EQ(wrong, 0);
+                // The table's places do reach the picture, or lie wholly outside it.
+                EXPECT_EQ(drawn == 0, std::string_view(at.what).starts_with("all"));
+            }
 }
