@@ -13,6 +13,10 @@ int main() {
     // (a third of the time to the first frame); a compose file the user chose is kept. Set
     // before the font thread starts, which reads the environment.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // Docks and task bars tie the window to its launcher by this name: the desktop entry's id
+    // (the X11 window class, the Wayland app id).
+    setenv("SDL_VIDEO_X11_WMCLASS", "io.github.varo.Varo", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "io.github.varo.Varo", 0);
     // Fonts load while the window opens: both take tens of milliseconds and need nothing of
     // each other. The game itself starts only once both are done.
     std::thread fonts(WarmUpText);

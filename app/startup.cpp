@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/window_icon.h"
 #include "assets/resources.h"
 #include "game/play.h"
 #include "game/screens.h"
@@ -14,6 +15,9 @@
 namespace varo {
 
 namespace {
+
+// Large enough to stay sharp in a task bar; the window manager scales it down.
+constexpr int kIconSize = 64;
 
 Image loadSheet(int id, int w, int h) {
     if (auto img = DecodeBitmap(FindResource("BITMAP", id))) return *img;
@@ -40,6 +44,7 @@ void StartUp(Game& g) {
     DecodeMap(g, FindResource("MAP", 16));
     g.form.MapPic = loadSheet(10, 160, 160);
     g.form.ChrPic = loadSheet(11, 256, 256);
+    g.tk->SetWindowIcon(ShipIcon(g.form.ChrPic, kIconSize));
 
     if (g.SettingsPath.empty()) {
         SettingsFiles files = SettingsFilesFor(g.tk->ExecutableDir());

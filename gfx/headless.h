@@ -43,6 +43,7 @@ class HeadlessToolkit : public Toolkit {
     Image picture; // the last presented window picture, composed (when keepPicture)
     std::string caption = "V ARO";
     bool shown = false;
+    IconImage icon;
     int drags = 0;
     std::vector<PictureRect> dragAreas;
     int soundsPlayed = 0;                    // a count, so that a long run does not grow
@@ -59,6 +60,7 @@ class HeadlessToolkit : public Toolkit {
     void Present(const WindowFrame& frame) override;
     void ShowWindow() override { shown = true; }
     void SetCaption(std::string_view utf8) override { caption = utf8; }
+    void SetWindowIcon(const IconImage& i) override { icon = i; }
     void BeginWindowDrag() override { ++drags; }
     void SetDragAreas(std::span<const PictureRect> areas) override {
         dragAreas.assign(areas.begin(), areas.end());

@@ -57,6 +57,14 @@ struct InputEvent {
     int item = 0;    // MenuCommand: index of the item in that menu
 };
 
+// A window icon: one 0xAARRGGBB word per pixel (alpha 0 transparent, 255 opaque), rows top to
+// bottom.
+struct IconImage {
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint32_t> argb;
+};
+
 // A block of the window picture, in its pixels (scale 1, menu bar included).
 struct PictureRect {
     int x, y, w, h;
@@ -102,6 +110,8 @@ class Toolkit {
     virtual void Present(const WindowFrame& frame) = 0;
     virtual void ShowWindow() = 0;
     virtual void SetCaption(std::string_view utf8) = 0;
+    // The picture the desktop shows for the window (task bar, window switcher).
+    virtual void SetWindowIcon(const IconImage&) {}
     // Lets the user move the window with the mouse while the left button stays down.
     virtual void BeginWindowDrag() = 0;
     // Where a left-button press moves the window. A backend whose window manager can move the

@@ -8,6 +8,7 @@
 #include "gfx/sdl/quiet_stderr.h"
 #include "gfx/sdl/text.h"
 #include "gfx/sdl/window_drag.h"
+#include "gfx/sdl/window_frame.h"
 #include "gfx/sdl/window_manager.h"
 
 #include <SDL.h>
@@ -86,6 +87,17 @@ class SdlToolkit final : public Toolkit {
 
     void SetCaption(std::string_view utf8) override {
         SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+    }
+
+    void SetWindowIcon(const IconImage& icon) override {
+        if (icon.w <= 0 || icon.h <= 0) return;
+        // SDL copies the pixels into the window's icon property.
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.argb.data()), icon.w,
+                                               icon.h, 32, icon.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (s == nullptr) return;
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
     }
 
     void BeginWindowDrag() override {
@@ -345,6 +357,7 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
         SDL_Quit();
         return nullptr;
     }
+    OfferOnlyMoveAndClose(window);
 
     bool audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioUp)
