@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 namespace varo {
 namespace {
@@ -90,6 +97,43 @@ TEST(SdlText, UnknownFacesAndOddTextStillDraw) {
     TextBitmap empty = RenderTextTtf({"Comic Sans MS", 12, false, false}, "");
     EXPECT_EQ(empty.w, 0);
     EXPECT_TRUE(empty.alpha.empty());
+}
+
+// The menu captions in a fresh process whose fontconfig sees only the given font folder (or the
+// system's fonts when empty): exits with how many lines on stderr named the package to install,
+// or 100 when nothing was drawn.
+[[noreturn]] void renderMenuCaptionsWithFontsFrom(const std::string& fontDir) {
+    std::string tmp =
+        std::filesystem::temp_directory_path() / ("varo-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(tmp);
+    if (!fontDir.empty()) {
+        std::ofstream(tmp + "/fonts.conf")
+            << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fontDir << "</dir><cachedir>" << tmp
+            << "/cache</cachedir></fontconfig>\n";
+        setenv("FONTCONFIG_FILE", (tmp + "/fonts.conf").c_str(), 1);
+    }
+    std::string log = tmp + "/stderr.txt";
+    if (!std::freopen(log.c_str(), "w", stderr)) std::_Exit(101);
+    long ink = 0;
+    for (const char* caption : {"ファイル", "オプション", "終了"})
+        ink += inkOf(RenderTextTtf({"MS UI Gothic", 9}, caption)).sum;
+    std::fflush(stderr);
+    std::ifstream in(log);
+    std::string line;
+    int named = 0;
+    while (std::getline(in, line)) named += line.find("fonts-vlgothic") != std::string::npos;
+    std::filesystem::remove_all(tmp);
+    std::_Exit(ink == 0 ? 100 : named);
+}
+
+TEST(SdlTextDeathTest, MissingJapaneseFaceIsNamedOnceAndTextStillDraws) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu";
+    if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << dejavu << " is not installed";
+    // DejaVu has no kana: the captions draw as boxes, and one line says which package helps.
+    EXPECT_EXIT(renderMenuCaptionsWithFontsFrom(dejavu), testing::ExitedWithCode(1), "");
+    // With the system's fonts (VL Gothic among them) there is nothing to say.
+    EXPECT_EXIT(renderMenuCaptionsWithFontsFrom(""), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -34,6 +34,7 @@ struct FontLibrary {
     bool triedInit = false;
     bool ready = false;
     bool warned = false;
+    bool warnedGlyphs = false;
     std::map<std::tuple<FaceKind, std::string, bool, bool>, FaceFile> faces;
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
     std::map<TTF_Font*, double> squeezes;
@@ -242,11 +243,18 @@ TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
     }
 
     // SDL_ttf has no glyph fallback, and the menu captions are Japanese.
-    if (!providesAll(font, utf8)) {
+    bool covered = providesAll(font, utf8);
+    if (!covered) {
         if (TTF_Font* ja = openFace(FaceKind::Japanese, "", spec.bold, spec.italic, px)) {
             font = ja;
             modern = false;
+            covered = providesAll(font, utf8);
         }
+    }
+    if (!covered && !lib.warnedGlyphs) {
+        lib.warnedGlyphs = true;
+        std::fprintf(stderr, "varo: no installed font has Japanese glyphs, so the menu captions "
+                             "show as boxes; install one (fonts-vlgothic on Debian)\n");
     }
 
     TextBitmap bm;
