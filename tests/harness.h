@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace varo::test {
 
@@ -23,6 +24,30 @@ inline TextBitmap BlockText(const FontSpec&, std::string_view utf8) {
     t.w = 7 * chars;
     t.h = 12;
     t.alpha.assign(static_cast<std::size_t>(t.w) * t.h, 255);
+    return t;
+}
+
+// Text in the same 7 x 12 cells, but each code point draws its own pattern of pixels, so that
+// a picture shows which characters were drawn and what was left behind.
+inline TextBitmap GlyphText(const FontSpec&, std::string_view utf8) {
+    std::vector<std::uint32_t> points;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80 && !points.empty())
+            points.back() = points.back() << 6 | (c & 0x3F);
+        else
+            points.push_back(c);
+    }
+    TextBitmap t;
+    t.w = 7 * static_cast<int>(points.size());
+    t.h = 12;
+    t.alpha.assign(static_cast<std::size_t>(t.w) * t.h, 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        std::uint32_t bits = points[i] * 2654435761u;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 7; ++x)
+                if (bits >> ((x * 3 + y * 5) % 32) & 1)
+                    t.alpha[static_cast<std::size_t>(y) * t.w + 7 * i + x] = 255;
+    }
     return t;
 }
 

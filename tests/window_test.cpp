@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace varo;
 using varo::test::Harness;
@@ -140,4 +142,50 @@ TEST(Window, LayoutAsDesigned) {
     EXPECT_EQ(ControlAt(f, 255, 0), Control::Label3);
     EXPECT_EQ(ControlAt(f, 254, 320), Control::None);
     EXPECT_EQ(ControlAt(f, 356, 320), Control::Picture1);
+}
+
+namespace {
+
+// The label's box as the presented window shows it (the part inside the window).
+std::vector<std::uint32_t> labelBox(const Image& window, const Label& l) {
+    std::vector<std::uint32_t> px;
+    for (int y = kMenuBarHeight + l.y; y < std::min(kMenuBarHeight + l.y + l.h, window.h); ++y)
+        for (int x = kPanelLeft + l.x; x < std::min(kPanelLeft + l.x + l.w, window.w); ++x)
+            px.push_back(window.at(x, y));
+    return px;
+}
+
+} // namespace
+
+// A new caption replaces the old one: after each change the label's box shows exactly what a
+// panel that started with that caption shows, with nothing of the old digits left around it.
+TEST(Window, ChangedCaptionRepaintsItsBoxAsAFreshPanelWould) {
+    struct Case {
+        Label Form1::*label;
+        std::vector<const char*> captions; // the first is shown before the changes
+    };
+    const Case cases[] = {
+        {&Form1::LabelSCORE, {"00000", "00005", "00105", "01230", "123456", "00000"}},
+        {&Form1::LabelHISCORE, {"01000", "01234", "98765", "1000000"}},
+        {&Form1::LabelLIFE, {"3", "2", "1", "0", "-1", "3"}},
+        {&Form1::LabelPOWER, {"10", "9", "4", "0", "-2", "10"}},
+    };
+    for (const Case& c : cases) {
+        HeadlessToolkit tk(varo::test::GlyphText);
+        Form1 form;
+        SetLabelCaption(form.*c.label, c.captions[0]);
+        PresentWindow(form, tk);
+        for (const char* caption : c.captions) {
+            SCOPED_TRACE(testing::Message() << c.captions[0] << " ... " << caption);
+            SetLabelCaption(form.*c.label, caption);
+            PresentWindow(form, tk);
+            HeadlessToolkit freshTk(varo::test::GlyphText);
+            Form1 fresh;
+            SetLabelCaption(fresh.*c.label, caption);
+            PresentWindow(fresh, freshTk);
+            const std::vector<std::uint32_t> want = labelBox(freshTk.picture, fresh.*c.label);
+            EXPECT_TRUE(labelBox(tk.picture, form.*c.label) == want);
+            EXPECT_GT(std::count(want.begin(), want.end(), kWhite), 20) << "the caption shows";
+        }
+    }
 }
