@@ -28,6 +28,10 @@ namespace {
     return found;
 }
 
+// A request that fails while the check runs makes its call return an error, which the check
+// reads as "no window manager"; it must not reach the default handler, which ends the process.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 bool x11ManagerMoves(Display* display) {
     ::Window root = DefaultRootWindow(display);
     ::Window wm = supportingWindow(display, root);
@@ -60,7 +64,16 @@ bool WindowManagerMovesWindows(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info)) return false;
     switch (info.subsystem) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    case SDL_SYSWM_X11: return x11ManagerMoves(info.info.x11.display);
+    case SDL_SYSWM_X11: {
+        Display* display = info.info.x11.display;
+        // Errors of earlier requests still go to the handler that was in place for them.
+        XSync(display, False);
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        bool moves = x11ManagerMoves(display);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return moves;
+    }
 #endif
     case SDL_SYSWM_WAYLAND: return true;
     default: return false;
