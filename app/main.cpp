@@ -1,3 +1,4 @@
+#include "app/standard_descriptors.h"
 #include "app/startup.h"
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/text.h"
@@ -9,6 +10,7 @@
 
 int main() {
     using namespace varo;
+    OpenClosedStandardDescriptors();
     // The game takes no text input, so X need not parse the locale's compose table at start-up
     // (a third of the time to the first frame); a compose file the user chose is kept. Set
     // before the font thread starts, which reads the environment.
