@@ -26,9 +26,18 @@ int ChooseWindowScale(int usableW, int usableH) {
 PictureLayout FitPicture(int outW, int outH, int picW, int picH) {
     PictureLayout l;
     l.scale = std::max(1, std::min(outW / picW, outH / picH));
-    l.offsetX = (outW - picW * l.scale) / 2;
-    l.offsetY = (outH - picH * l.scale) / 2;
+    l.offsetX = std::max(0, (outW - picW * l.scale) / 2);
+    l.offsetY = std::max(0, (outH - picH * l.scale) / 2);
     return l;
+}
+
+OutputRect ClipToOutput(const OutputRect& r, int outW, int outH) {
+    int x0 = std::max(0, r.x);
+    int y0 = std::max(0, r.y);
+    int x1 = std::min(outW, r.x + r.w);
+    int y1 = std::min(outH, r.y + r.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 PicturePoint MapToPicture(const PictureLayout& layout, int winW, int winH, int outW, int outH,

@@ -74,6 +74,47 @@ TEST(SdlScale, LetterboxAndMouseMapping) {
     }
 }
 
+TEST(SdlScale, WindowsAWindowManagerResizedKeepThePictureAndTheUpdateInside) {
+    struct Case {
+        int outW, outH;
+        int scale, offsetX, offsetY;
+    } layouts[] = {
+        {357, 340, 1, 0, 0},
+        {355, 680, 1, 0, 170}, // narrower: starts at the left edge, the right is cut
+        {200, 100, 1, 0, 0},
+        {800, 900, 2, 43, 110}, // larger: centred
+        {1, 1, 1, 0, 0},
+    };
+    for (const Case& c : layouts) {
+        SCOPED_TRACE(testing::Message() << c.outW << "x" << c.outH);
+        PictureLayout l = FitPicture(c.outW, c.outH);
+        EXPECT_EQ(l.scale, c.scale);
+        EXPECT_EQ(l.offsetX, c.offsetX);
+        EXPECT_EQ(l.offsetY, c.offsetY);
+    }
+    struct Clip {
+        OutputRect r;
+        int outW, outH;
+        OutputRect want;
+    } clips[] = {
+        {{0, 0, 357, 340}, 357, 340, {0, 0, 357, 340}},
+        {{-1, 170, 357, 340}, 355, 680, {0, 170, 355, 340}}, // the update X refused
+        {{0, 19, 200, 321}, 200, 100, {0, 19, 200, 81}},
+        {{300, 50, 20, 20}, 200, 100, {}}, // wholly outside: nothing to send
+        {{-30, -30, 20, 20}, 200, 100, {}},
+        {{43, 110, 714, 680}, 800, 900, {43, 110, 714, 680}},
+    };
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(testing::Message()
+                     << c.r.x << "," << c.r.y << " in " << c.outW << "x" << c.outH);
+        OutputRect r = ClipToOutput(c.r, c.outW, c.outH);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+}
+
 // A US keyboard as SDL describes it, to derive the other layouts from.
 Keymap usKeymap() {
     Keymap m{};
@@ -498,6 +539,48 @@ TEST_F(SdlToolkitTest, PresentReadsThePartsWhereTheyLie) {
             EXPECT_EQ(wrong, 0);
         }
         tk.reset();
+    }
+}
+
+TEST_F(SdlToolkitTest, PresentFollowsTheSizeTheWindowManagerForces) {
+    open(1);
+    Image pic(kWindowWidth, kWindowHeight);
+    for (int y = 0; y < pic.h; ++y)
+        for (int x = 0; x < pic.w; ++x) pic.row(y)[x] = Rgb(x & 255, y & 255, 0x40 + (x >> 8));
+    struct Case {
+        int w, h;
+        int scale, offsetX, offsetY; // where picture pixel (0, 0) lands
+    } cases[] = {
+        {355, 680, 1, 0, 170}, // narrower and taller than the picture
+        {200, 100, 1, 0, 0},   // smaller both ways
+        {800, 900, 2, 43, 110},
+        {357, 340, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        SDL_SetWindowSize(window, c.w, c.h);
+        drain(*tk);
+        tk->Present(WholePicture(pic));
+        tk->Present(WholePicture(pic)); // the second sends rows, not the whole surface
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->w, c.w);
+        ASSERT_EQ(s->h, c.h);
+        auto at = [&](int x, int y) {
+            Uint8 r, g, b;
+            Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                        y * s->pitch + x * 4);
+            SDL_GetRGB(p, s->format, &r, &g, &b);
+            return Rgb(r, g, b);
+        };
+        for (int y = 0; y < c.h; y += 7)
+            for (int x = 0; x < c.w; x += 5) {
+                int px = x - c.offsetX, py = y - c.offsetY;
+                bool inside = px >= 0 && py >= 0 && px < kWindowWidth * c.scale &&
+                              py < kWindowHeight * c.scale;
+                std::uint32_t want = inside ? pic.at(px / c.scale, py / c.scale) : Rgb(0, 0, 0);
+                ASSERT_EQ(at(x, y), want) << x << "," << y;
+            }
     }
 }
 

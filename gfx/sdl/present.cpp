@@ -91,7 +91,7 @@ void Presenter::putSpan(SDL_Surface* out, int y, int x, const std::uint32_t* src
     for (int k = 1; k < s; ++k) std::memcpy(first + k * out->pitch, first, bytes);
 }
 
-// Unusual window formats or a display smaller than the picture: SDL converts and clips.
+// Unusual window formats or a window smaller than the picture: SDL converts and clips.
 void Presenter::presentConverted(const WindowFrame& frame, SDL_Surface* out) {
     if (composedView_ == nullptr) return;
     ComposeWindow(frame, composed_);
@@ -145,8 +145,10 @@ void Presenter::Present(const WindowFrame& frame) {
     // Whole rows of the surface, from the first row that changed to the picture's last.
     const int s = layout_.scale;
     const int top = bar ? 0 : kMenuBarHeight;
-    SDL_Rect r{0, layout_.offsetY + top * s, outW_, (kWindowHeight - top) * s};
-    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    OutputRect o = ClipToOutput({0, layout_.offsetY + top * s, outW_, (kWindowHeight - top) * s},
+                                out->w, out->h);
+    SDL_Rect r{o.x, o.y, o.w, o.h};
+    if (r.w > 0 && r.h > 0) SDL_UpdateWindowSurfaceRects(window_, &r, 1);
 }
 
 } // namespace varo
