@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -582,6 +583,41 @@ TEST_F(SdlToolkitTest, PresentFollowsTheSizeTheWindowManagerForces) {
                 ASSERT_EQ(at(x, y), want) << x << "," << y;
             }
     }
+}
+
+TEST_F(SdlToolkitTest, HangUpTermAndInterruptAskTheGameToClose) {
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        open(1);
+        std::raise(sig);
+        auto evs = drain(*tk);
+        ASSERT_EQ(evs.size(), 1u);
+        EXPECT_EQ(evs[0].kind, EventKind::Close);
+        tk.reset();
+    }
+}
+
+TEST(SdlToolkit, AHangUpIgnoredAtStartStaysIgnored) {
+    struct sigaction ignore {
+    }, before{}, after{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &before);
+    {
+        auto tk = CreateSdlToolkit({1});
+        ASSERT_NE(tk, nullptr);
+        drain(*tk);
+        std::raise(SIGHUP);
+        EXPECT_TRUE(drain(*tk).empty());
+    }
+    sigaction(SIGHUP, &before, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    // Once the toolkit is gone, the hang-up has its old meaning again.
+    {
+        auto tk = CreateSdlToolkit({1});
+        ASSERT_NE(tk, nullptr);
+    }
+    sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 // Sets an environment variable for one scope, so later tests in the process see the original.

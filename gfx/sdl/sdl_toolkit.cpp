@@ -2,6 +2,8 @@
 
 #include "gfx/scale.h"
 #include "gfx/sdl/audio.h"
+#include "gfx/sdl/display_loss.h"
+#include "gfx/sdl/hang_up.h"
 #include "gfx/sdl/joystick.h"
 #include "gfx/sdl/keys.h"
 #include "gfx/sdl/present.h"
@@ -42,7 +44,8 @@ int heldButtons(Uint32 state) {
 class SdlToolkit final : public Toolkit {
   public:
     SdlToolkit(SDL_Window* window, bool audioUp, bool joystickUp, bool controllersUp)
-        : window_(window), presenter_(window), joysticks_(joystickUp, controllersUp) {
+        : window_(window), presenter_(window), joysticks_(joystickUp, controllersUp),
+          displayLoss_(window) {
         SDL_GetWindowSize(window, &windowedW_, &windowedH_);
         if (audioUp) audio_.emplace();
     }
@@ -59,14 +62,18 @@ class SdlToolkit final : public Toolkit {
 
     bool PollEvent(InputEvent& out) override {
         SDL_Event ev;
-        while (nextEvent(ev))
+        while (!displayLoss_.Happened() && nextEvent(ev))
             if (translate(ev, out)) return true;
-        return false;
+        if (!displayLoss_.Happened()) return false;
+        out = InputEvent{};
+        out.kind = EventKind::Close;
+        return true;
     }
 
     void WaitEvent(std::uint32_t ms) override {
         // A deadline already passed arrives here as a huge unsigned count: do not wait at all.
-        if (held_ || ms == 0 || ms > static_cast<std::uint32_t>(INT_MAX)) return;
+        if (held_ || displayLoss_.Happened() || ms == 0 || ms > static_cast<std::uint32_t>(INT_MAX))
+            return;
         SDL_Event ev;
         if (SDL_WaitEventTimeout(&ev, static_cast<int>(ms)) == 1) held_ = ev;
     }
@@ -79,7 +86,9 @@ class SdlToolkit final : public Toolkit {
         return false;
     }
 
-    void Present(const WindowFrame& frame) override { presenter_.Present(frame); }
+    void Present(const WindowFrame& frame) override {
+        if (!displayLoss_.Happened()) presenter_.Present(frame);
+    }
 
     void ShowWindow() override {
         if (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window_);
@@ -130,6 +139,8 @@ class SdlToolkit final : public Toolkit {
     std::string ExecutableDir() override { return SdlExecutableDir(); }
 
     [[noreturn]] void EndProcess() override {
+        // SDL's teardown talks to the display, which may be gone.
+        if (displayLoss_.Happened()) std::exit(1);
         shutDown();
         std::exit(0);
     }
@@ -311,6 +322,8 @@ class SdlToolkit final : public Toolkit {
     int windowedH_ = 0;
     int lastDownX_ = 0;
     int lastDownY_ = 0;
+    HangUpAsQuit hangUp_;
+    DisplayLoss displayLoss_;
 };
 
 } // namespace
