@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 using namespace varo;
 
@@ -40,7 +41,8 @@ class NativeMenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("varo-native-menu-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+               ("varo-native-menu-" + std::to_string(::getpid()) + "-" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(dir_);
         game_ = std::make_unique<Game>(tk_);
         game_->SettingsPath = (dir_ / "VARO.INI").string();
