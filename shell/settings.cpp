@@ -29,6 +29,13 @@ std::string_view InstallMarker() {
 }
 
 std::string SettingsConfigDir() {
+#ifdef _WIN32
+    // The roaming application data folder, %APPDATA%\varo.
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (appData == nullptr || *appData == L'\0') return {};
+    std::u8string dir = (fs::path(appData) / "varo").lexically_normal().u8string();
+    return std::string(dir.begin(), dir.end());
+#endif
     fs::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         base = xdg;

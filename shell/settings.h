@@ -27,7 +27,8 @@ struct SettingsPlace {
 // there is one, the file beside the executable.
 SettingsFiles ChooseSettingsFiles(const SettingsPlace& place);
 SettingsFiles SettingsFilesFor(const std::string& exeDir);
-// The config folder of the settings; empty when the environment names no home.
+// The config folder of the settings (%APPDATA%\varo on Windows); empty when the environment
+// names no home.
 std::string SettingsConfigDir();
 // Where the install puts its marker, relative to the executable's folder; empty in a build that
 // has no install rules.

@@ -1,0 +1,114 @@
+// The settings file's Windows calls, on a real folder under Wine: the same bytes as on Linux,
+// the atomic replace, refusals that leave the old file alone, the application-data folder.
+
+#include "shell/profile.h"
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <windows.h>
+
+using namespace varo;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::pair<std::string, std::string> kExitValues[] = {
+    {"WEI", "30"}, {"HISCORE", "1000"}, {"SE", "True"}};
+
+std::string utf8(const fs::path& p) {
+    std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+class SettingsFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               (u8"varo-ゲーム-" + std::u8string(reinterpret_cast<const char8_t*>(
+                                       std::to_string(GetCurrentProcessId()).c_str())));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = utf8(dir_ / "VARO.INI");
+    }
+    void TearDown() override {
+        SetFileAttributesW((dir_ / "VARO.INI").c_str(), FILE_ATTRIBUTE_NORMAL);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string bytes() const {
+        std::ifstream in(dir_ / "VARO.INI", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void put(const std::string& text) const {
+        std::ofstream(dir_ / "VARO.INI", std::ios::binary) << text;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(utf8(e.path().filename()));
+        return out;
+    }
+
+    fs::path dir_; // a folder name outside the ANSI code page
+    std::string path_;
+};
+
+} // namespace
+
+TEST_F(SettingsFile, FirstSaveWritesTheFileAsOnEveryPlatform) {
+    EXPECT_EQ(WriteProfileValues("V ARO", kExitValues, path_), "");
+    EXPECT_EQ(bytes(), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"VARO.INI"}) << "no temporary file is left";
+    EXPECT_EQ(GetPrivateProfileIntA("V ARO", "HISCORE", 0, path_), 1000u);
+    EXPECT_EQ(GetPrivateProfileStringA("v aro", "se", "x", 256, path_), "True");
+}
+
+TEST_F(SettingsFile, SaveReplacesTheValuesAndKeepsEveryOtherByte) {
+    put("; mine\n[Other]\nWEI=7\n\n[V ARO]\nWEI=5\nEXTRA=1\n");
+    EXPECT_EQ(WriteProfileValues("V ARO", kExitValues, path_), "");
+    EXPECT_EQ(bytes(),
+              "; mine\n[Other]\nWEI=7\n\n[V ARO]\nWEI=30\nEXTRA=1\nHISCORE=1000\r\nSE=True\r\n");
+    EXPECT_EQ(names().size(), 1u);
+}
+
+TEST_F(SettingsFile, RefusedSavesLeaveTheOldFileAlone) {
+    const std::string old = "[V ARO]\r\nWEI=5\r\n";
+    put(old);
+    ASSERT_TRUE(SetFileAttributesW((dir_ / "VARO.INI").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_NE(WriteProfileValues("V ARO", kExitValues, path_), "");
+    EXPECT_EQ(bytes(), old);
+    EXPECT_EQ(names().size(), 1u);
+    SetFileAttributesW((dir_ / "VARO.INI").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    fs::remove(dir_ / "VARO.INI");
+    fs::create_directory(dir_ / "VARO.INI");
+    EXPECT_NE(WriteProfileValues("V ARO", kExitValues, path_), "");
+    EXPECT_TRUE(fs::is_directory(dir_ / "VARO.INI"));
+    EXPECT_EQ(GetPrivateProfileIntA("V ARO", "WEI", 30, path_), 30u) << "a folder reads as none";
+}
+
+TEST_F(SettingsFile, TemporaryFilesOfEndedProcessesAreCleared) {
+    // No process can have this id; a live one's file (this process's) stays.
+    const std::string stale = ".VARO.INI.tmp-4294967290-0";
+    const std::string live = ".VARO.INI.tmp-" + std::to_string(GetCurrentProcessId()) + "-99";
+    std::ofstream(dir_ / stale) << "x";
+    std::ofstream(dir_ / live) << "x";
+    EXPECT_EQ(WriteProfileValues("V ARO", kExitValues, path_), "");
+    EXPECT_FALSE(fs::exists(dir_ / stale));
+    EXPECT_TRUE(fs::exists(dir_ / live));
+}
+
+TEST_F(SettingsFile, FolderWritableAndTheApplicationDataFolder) {
+    FileOps ops = SystemFileOps();
+    EXPECT_TRUE(ops.folderWritable(utf8(dir_)));
+    EXPECT_FALSE(ops.folderWritable(utf8(dir_ / "missing")));
+    EXPECT_EQ(names().size(), 0u) << "the probe leaves nothing behind";
+
+    ASSERT_EQ(_wputenv_s(L"APPDATA", dir_.c_str()), 0);
+    EXPECT_EQ(SettingsConfigDir(), utf8(dir_ / "varo"));
+}
