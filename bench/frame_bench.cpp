@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -174,6 +175,28 @@ class AutoToolkit : public HeadlessToolkit {
     int lastMode_ = -1;
 };
 
+// A hot copy of the playfield's bytes (256 x 320 pixels of 4 bytes), the yardstick the busy
+// frame is measured against: machines differ, their ratio much less.
+Figures hotMemcpy(int runs) {
+    constexpr std::size_t kBytes = 256 * 320 * 4;
+    // Both blocks in one buffer, half a page apart: where the heap puts two blocks decides how
+    // fast some processors copy between them (a distance just over a multiple of 4 KiB is slow).
+    std::vector<std::uint8_t> buffer(2 * kBytes + 8192, 1);
+    auto* a = reinterpret_cast<std::uint8_t*>(
+        (reinterpret_cast<std::uintptr_t>(buffer.data()) + 4095) & ~std::uintptr_t{4095});
+    std::uint8_t* b = a + kBytes + 2048;
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(runs));
+    for (int i = 0; i < 200 + runs; ++i) {
+        auto t0 = Clock::now();
+        std::memcpy(i & 1 ? a : b, i & 1 ? b : a, kBytes);
+        asm volatile("" ::: "memory");
+        auto t1 = Clock::now();
+        if (i >= 200) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    return summarise(us);
+}
+
 struct WholeGame {
     double fps;
     int presents;
@@ -228,14 +251,16 @@ int main(int argc, char** argv) {
                 cpuModel().c_str());
     std::printf("toolkit: headless, picture not kept; %d timed frames per scene\n\n", runs);
 
-    Figures busy{}, quiet{};
+    Figures busy{}, quiet{}, copyBefore{}, copyAfter{};
     int sprites = 0;
     if (part("busy")) {
+        copyBefore = hotMemcpy(runs);
         Bench b;
         Game& g = *b.game;
         fillBusy(g, 0);
         sprites = spritesInBusyScene(g);
         busy = timeFrames(g, runs, [&](int i) { fillBusy(g, i); });
+        copyAfter = hotMemcpy(runs);
     }
     if (part("quiet")) {
         Bench b;
@@ -250,6 +275,14 @@ int main(int argc, char** argv) {
         std::printf("%-44s %10.2f %10.2f %10.2f\n",
                     ("busy (" + std::to_string(sprites) + " sprites, flash on)").c_str(),
                     busy.median, busy.p99, busy.mean);
+    if (part("busy")) {
+        // The copy before and after the frames: the lower median, as the machine allows it.
+        const Figures& copy = copyBefore.median <= copyAfter.median ? copyBefore : copyAfter;
+        std::printf("%-44s %10.2f %10.2f %10.2f\n", "memcpy of 327,680 bytes, hot", copy.median,
+                    copy.p99, copy.mean);
+        std::printf("busy frame / memcpy, medians: %.2f (copy before %.2f us, after %.2f us)\n",
+                    busy.median / copy.median, copyBefore.median, copyAfter.median);
+    }
     if (part("quiet"))
         std::printf("%-44s %10.2f %10.2f %10.2f\n", "quiet (empty tables)", quiet.median, quiet.p99,
                     quiet.mean);
