@@ -3,6 +3,7 @@
 #include "gfx/scale.h"
 #include "gfx/sdl/audio.h"
 #include "gfx/sdl/display_loss.h"
+#include "gfx/sdl/event_wait.h"
 #include "gfx/sdl/hang_up.h"
 #include "gfx/sdl/joystick.h"
 #include "gfx/sdl/keys.h"
@@ -44,8 +45,8 @@ int heldButtons(Uint32 state) {
 class SdlToolkit final : public Toolkit {
   public:
     SdlToolkit(SDL_Window* window, bool audioUp, bool joystickUp, bool controllersUp)
-        : window_(window), presenter_(window), joysticks_(joystickUp, controllersUp),
-          displayLoss_(window) {
+        : window_(window), presenter_(window), events_(window),
+          joysticks_(joystickUp, controllersUp), displayLoss_(window) {
         SDL_GetWindowSize(window, &windowedW_, &windowedH_);
         if (audioUp) audio_.emplace();
     }
@@ -72,10 +73,8 @@ class SdlToolkit final : public Toolkit {
 
     void WaitEvent(std::uint32_t ms) override {
         // A deadline already passed arrives here as a huge unsigned count: do not wait at all.
-        if (held_ || displayLoss_.Happened() || ms == 0 || ms > static_cast<std::uint32_t>(INT_MAX))
-            return;
-        SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, static_cast<int>(ms)) == 1) held_ = ev;
+        if (displayLoss_.Happened() || ms == 0 || ms > static_cast<std::uint32_t>(INT_MAX)) return;
+        events_.Wait(ms);
     }
 
     bool KeyIsDown(int key) override {
@@ -155,14 +154,7 @@ class SdlToolkit final : public Toolkit {
         SDL_Quit();
     }
 
-    bool nextEvent(SDL_Event& ev) {
-        if (held_) {
-            ev = *held_;
-            held_.reset();
-            return true;
-        }
-        return SDL_PollEvent(&ev) == 1;
-    }
+    bool nextEvent(SDL_Event& ev) { return events_.Next(ev); }
 
     void toggleFullscreen() {
         bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -310,10 +302,10 @@ class SdlToolkit final : public Toolkit {
 
     SDL_Window* window_;
     Presenter presenter_;
+    EventWait events_;
     SdlJoysticks joysticks_;
     std::optional<SdlAudio> audio_;
     WindowDrag drag_;
-    std::optional<SDL_Event> held_;
     SDL_Scancode swallowedUp_ = SDL_SCANCODE_UNKNOWN;
     bool swallowAltUp_ = false;
     bool leftDown_ = false;

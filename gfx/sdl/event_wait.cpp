@@ -1,0 +1,68 @@
+#include "gfx/sdl/event_wait.h"
+
+#include <SDL_syswm.h>
+
+#include <poll.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace varo {
+
+namespace {
+
+// How long the look a wait ended with stands for the events taken after it.
+constexpr std::uint64_t kLookEveryMs = 4;
+
+} // namespace
+
+EventWait::EventWait(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) &&
+        info.subsystem == SDL_SYSWM_X11) {
+        display_ = info.info.x11.display;
+        fd_ = ConnectionNumber(info.info.x11.display);
+    }
+#else
+    (void)window;
+#endif
+}
+
+void EventWait::pump() {
+    SDL_PumpEvents();
+    lastPump_ = SDL_GetTicks64();
+    waited_ = false;
+}
+
+bool EventWait::Next(SDL_Event& ev) {
+    if (!waited_ || SDL_GetTicks64() - lastPump_ >= kLookEveryMs) pump();
+    return SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+void EventWait::Wait(std::uint32_t ms) {
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    if (fd_ < 0) {
+        // Elsewhere SDL's own wait, which leaves the event it woke on in the queue.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+        lastPump_ = SDL_GetTicks64();
+        waited_ = true;
+        return;
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    auto* display = static_cast<Display*>(display_);
+    // Events Xlib has read already would not wake the poll; requests still buffered would
+    // never be answered.
+    if (XEventsQueued(display, QueuedAlready) == 0) {
+        XFlush(display);
+        pollfd p{fd_, POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(ms));
+    }
+#endif
+    pump();
+    waited_ = true;
+}
+
+} // namespace varo
