@@ -1,5 +1,7 @@
 #include "gfx/sdl/present.h"
 
+#include "gfx/sdl/gpu.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,14 +23,59 @@ Presenter::Presenter(SDL_Window* window) : window_(window) {
     composedView_ =
         SDL_CreateRGBSurfaceWithFormatFrom(composed_.px.data(), composed_.w, composed_.h, 32,
                                            composed_.w * 4, SDL_PIXELFORMAT_XRGB8888);
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    renderer_ = OpenGpuRenderer(window_, FitPicture(w, h).scale);
+    if (renderer_ != nullptr) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, kWindowWidth, kWindowHeight);
+        if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        if (texture_ == nullptr) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+    }
     Refresh();
 }
 
 Presenter::~Presenter() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (composedView_ != nullptr) SDL_FreeSurface(composedView_);
 }
 
+void Presenter::refreshGpu() {
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    layout_ = FitPicture(outW_, outH_);
+    clearAll_ = true;
+}
+
+// The picture is kept whole at 1x and only its changed rows go up; the GPU scales it and the
+// rest of the output is cleared to black every frame, as a renderer's back buffer needs.
+void Presenter::presentGpu(const WindowFrame& frame) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w != outW_ || h != outH_) refreshGpu();
+    const bool all = clearAll_ || drawAll_ || frame.composed;
+    ComposeWindow(frame, composed_);
+    const int top = all || frame.barChanged ? 0 : kMenuBarHeight;
+    SDL_Rect rows{0, top, kWindowWidth, kWindowHeight - top};
+    SDL_UpdateTexture(texture_, &rows, composed_.row(top), kWindowWidth * 4);
+    drawAll_ = frame.composed;
+    clearAll_ = false;
+    const int s = layout_.scale;
+    SDL_Rect dst{layout_.offsetX, layout_.offsetY, kWindowWidth * s, kWindowHeight * s};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
 void Presenter::Refresh() {
+    if (renderer_ != nullptr) {
+        refreshGpu();
+        return;
+    }
     surface_ = SDL_GetWindowSurface(window_);
     if (surface_ != nullptr) {
         outW_ = surface_->w;
@@ -103,6 +150,12 @@ void Presenter::presentConverted(const WindowFrame& frame, SDL_Surface* out) {
 }
 
 void Presenter::Present(const WindowFrame& frame) {
+    // Whole pictures come at the window picture's size, or not at all.
+    if (frame.composed && (frame.bar->w != kWindowWidth || frame.bar->h != kWindowHeight)) return;
+    if (renderer_ != nullptr) {
+        presentGpu(frame);
+        return;
+    }
     SDL_Surface* out = SDL_GetWindowSurface(window_);
     if (out == nullptr) return;
     if (out != surface_ || out->w != outW_ || out->h != outH_) Refresh();

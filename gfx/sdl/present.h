@@ -1,6 +1,7 @@
 #pragma once
 
-// Puts the window picture on screen at a whole-number scale, centred on black.
+// Puts the window picture on screen at a whole-number scale, centred on black: into the window
+// surface, or on big screens with a hardware renderer through the GPU (gfx/sdl/gpu.h).
 
 #include "gfx/image.h"
 #include "gfx/scale.h"
@@ -28,6 +29,8 @@ class Presenter {
     int OutputHeight() const { return outH_; }
 
   private:
+    void refreshGpu();
+    void presentGpu(const WindowFrame& frame);
     bool directFormat(const SDL_Surface* out) const;
     void presentConverted(const WindowFrame& frame, SDL_Surface* out);
     // Scales n pixels of a window-picture row y, from window column x, into the surface.
@@ -44,6 +47,9 @@ class Presenter {
     // of it, both made once.
     Image composed_;
     SDL_Surface* composedView_ = nullptr;
+    // The GPU path (gfx/sdl/gpu.h), when chosen: composed_ goes up into the texture.
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
 };
 
 } // namespace varo
