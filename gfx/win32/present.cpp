@@ -1,7 +1,5 @@
 #include "gfx/win32/present.h"
 
-#include <algorithm>
-
 namespace varo {
 
 PictureLayout GdiPresenter::Layout() const {

@@ -12,6 +12,7 @@
 
 #include <dbt.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +43,40 @@ bool isGameKey(WPARAM key) {
     return key == vk::Left || key == vk::Up || key == vk::Right || key == vk::Down || key == vk::Z;
 }
 
+// A 32-bit icon with its alpha; the mask is unused for such icons but must exist.
+HICON IconFromImage(const IconImage& image) {
+    if (image.w <= 0 || image.h <= 0 ||
+        image.argb.size() != static_cast<std::size_t>(image.w) * image.h)
+        return nullptr;
+    BITMAPV5HEADER h{};
+    h.bV5Size = sizeof(h);
+    h.bV5Width = image.w;
+    h.bV5Height = -image.h; // top-down
+    h.bV5Planes = 1;
+    h.bV5BitCount = 32;
+    h.bV5Compression = BI_BITFIELDS;
+    h.bV5RedMask = 0x00FF0000;
+    h.bV5GreenMask = 0x0000FF00;
+    h.bV5BlueMask = 0x000000FF;
+    h.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS,
+                                      &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (colour == nullptr || bits == nullptr) return nullptr;
+    std::copy(image.argb.begin(), image.argb.end(), static_cast<std::uint32_t*>(bits));
+    HBITMAP mask = CreateBitmap(image.w, image.h, 1, 1, nullptr);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    return icon;
+}
+
 class Win32Toolkit final : public Toolkit {
   public:
-    Win32Toolkit(int scale) : scale_(scale) { timeBeginPeriod(1); }
+    explicit Win32Toolkit(int scale) : scale_(scale) { timeBeginPeriod(1); }
     ~Win32Toolkit() override { shutDown(); }
 
     bool Create() {
@@ -105,6 +137,15 @@ class Win32Toolkit final : public Toolkit {
         SetWindowTextW(window_, Utf16FromUtf8(utf8).c_str());
     }
 
+    void SetWindowIcon(const IconImage& image) override {
+        HICON icon = IconFromImage(image);
+        if (icon == nullptr) return;
+        SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        if (icon_ != nullptr) DestroyIcon(icon_);
+        icon_ = icon;
+    }
+
     void BeginWindowDrag() override {
         // The system's move loop waits for the button to come up; it must still be down, and a
         // fullscreen window has nowhere to go.
@@ -159,10 +200,11 @@ class Win32Toolkit final : public Toolkit {
     void shutDown() {
         if (window_ == nullptr) return;
         PlaySoundW(nullptr, nullptr, 0);
-        DestroyWindow(window_);
+        DestroyWindow(window_); // and the menu bar attached to it
         window_ = nullptr;
-        if (menu_ != nullptr) DestroyMenu(menu_);
         menu_ = nullptr;
+        if (icon_ != nullptr) DestroyIcon(icon_);
+        icon_ = nullptr;
         timeEndPeriod(1);
     }
 
@@ -213,6 +255,7 @@ class Win32Toolkit final : public Toolkit {
         PictureLayout l = presenter_ ? presenter_->Layout() : PictureLayout{};
         int x = static_cast<short>(LOWORD(lp));
         int y = static_cast<short>(HIWORD(lp));
+        // The process is DPI aware: client coordinates are the output's pixels.
         PicturePoint p = MapToPicture(l, 1, 1, 1, 1, x, y);
         InputEvent ev;
         ev.kind = kind;
@@ -299,6 +342,7 @@ class Win32Toolkit final : public Toolkit {
     int scale_;
     HWND window_ = nullptr;
     HMENU menu_ = nullptr;
+    HICON icon_ = nullptr;
     const MenuBar* bar_ = nullptr; // the form's menu, which lives as long as the window
     std::optional<GdiPresenter> presenter_;
     WinmmJoysticks joysticks_;
