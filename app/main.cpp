@@ -1,6 +1,7 @@
 #include "app/standard_descriptors.h"
 #include "app/startup.h"
 #include "gfx/sdl/sdl_toolkit.h"
+#include "gfx/sdl/session_bus.h"
 #include "gfx/sdl/text.h"
 #include "shell/settings.h"
 
@@ -19,6 +20,7 @@ int main() {
     // (the X11 window class, the Wayland app id).
     setenv("SDL_VIDEO_X11_WMCLASS", "io.github.varo.Varo", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "io.github.varo.Varo", 0);
+    AvoidSessionBusAutolaunch();
     // Fonts load while the window opens: both take tens of milliseconds and need nothing of
     // each other. The game itself starts only once both are done.
     std::thread fonts(WarmUpText);

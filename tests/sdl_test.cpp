@@ -4,16 +4,21 @@
 #include "gfx/scale.h"
 #include "gfx/sdl/keys.h"
 #include "gfx/sdl/sdl_toolkit.h"
+#include "gfx/sdl/session_bus.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varo {
 namespace {
@@ -659,6 +664,36 @@ TEST(SdlToolkit, WithoutADisplayReturnsNullAfterOneLine) {
         EXPECT_NE(at, std::string::npos) << err;
         EXPECT_EQ(err.find("varo:", at + 1), std::string::npos) << err;
     }
+}
+
+TEST(SessionBus, OnlyADesktopWithoutABusGetsNone) {
+    std::string runtime = testing::TempDir() + "varo-runtime-" + std::to_string(getpid());
+    mkdir(runtime.c_str(), 0700);
+    std::string socket = runtime + "/bus";
+    struct Case {
+        const char* what;
+        const char* address; // DBUS_SESSION_BUS_ADDRESS before
+        bool busSocket;      // XDG_RUNTIME_DIR/bus exists
+        const char* after;
+    };
+    const Case cases[] = {
+        {"the desktop names its bus", "unix:path=/run/user/1000/bus", false,
+         "unix:path=/run/user/1000/bus"},
+        {"the bus socket in XDG_RUNTIME_DIR", nullptr, true, nullptr},
+        {"no bus at all", nullptr, false, "disabled:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.address);
+        ScopedEnv dir("XDG_RUNTIME_DIR", runtime.c_str());
+        std::remove(socket.c_str());
+        if (c.busSocket) std::fclose(std::fopen(socket.c_str(), "w"));
+        AvoidSessionBusAutolaunch();
+        const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_EQ(now ? std::string(now) : "(unset)", c.after ? c.after : "(unset)");
+    }
+    std::remove(socket.c_str());
+    rmdir(runtime.c_str());
 }
 
 TEST(SdlToolkit, EndProcessExitsWithSuccess) {
