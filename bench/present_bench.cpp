@@ -1,5 +1,6 @@
-// Times Present of the composed window picture: through the toolkit (straight into the window
-// surface), and, for comparison, through a software renderer's streaming texture.
+// Times Present: through the toolkit as play presents (the playfield read from Display, the panel
+// and the menu bar unchanged), a whole new picture, and for comparison a software renderer's
+// streaming texture.
 // Run headless (SDL_VIDEODRIVER=dummy) or under X (DISPLAY set).
 
 #include "gfx/sdl/sdl_toolkit.h"
@@ -59,15 +60,23 @@ bool benchToolkit(int scale) {
     if (!tk) return false;
     if (scale == 1) std::printf("video driver: %s\n", SDL_GetCurrentVideoDriver());
     tk->ShowWindow();
-    // As in play: the playfield changes every frame, the panel and the menu bar seldom.
+    // As in play: the playfield changes every frame, read straight from Display; the panel and
+    // the menu bar stay.
+    varo::Image bar(varo::kWindowWidth, varo::kWindowHeight);
+    varo::Image panel(varo::kWindowWidth - varo::kPanelLeft, varo::kClientHeight);
+    varo::Image displays[2] = {varo::Image(256, 320), varo::Image(256, 320)};
+    fillFrame(bar, 0);
+    fillFrame(panel, 0);
+    fillFrame(displays[0], 0);
+    fillFrame(displays[1], 1);
+    tk->Present({&bar, &displays[0], &panel, false, true, true});
+    auto us = timeLoop([&](int i) {
+        tk->Present({&bar, &displays[i & 1], &panel, false, false, false});
+    });
+    report("toolkit Present", scale, us);
     varo::Image frames[2] = {varo::Image(varo::kWindowWidth, varo::kWindowHeight),
                              varo::Image(varo::kWindowWidth, varo::kWindowHeight)};
     fillFrame(frames[0], 0);
-    fillFrame(frames[1], 0);
-    for (int y = varo::kMenuBarHeight; y < varo::kWindowHeight - 1; ++y)
-        for (int x = 0; x < 256; ++x) frames[1].row(y)[x] ^= 0x808080;
-    auto us = timeLoop([&](int i) { tk->Present(varo::WholePicture(frames[i & 1])); });
-    report("toolkit Present", scale, us);
     // The worst case: every pixel of the window changes.
     fillFrame(frames[1], 1);
     us = timeLoop([&](int i) { tk->Present(varo::WholePicture(frames[i & 1])); });

@@ -19,14 +19,11 @@ namespace varo {
 // per pixel than the full width does.
 
 Presenter::Presenter(SDL_Window* window) : window_(window) {
-    composed_ = Image(kWindowWidth, kWindowHeight);
-    composedView_ =
-        SDL_CreateRGBSurfaceWithFormatFrom(composed_.px.data(), composed_.w, composed_.h, 32,
-                                           composed_.w * 4, SDL_PIXELFORMAT_XRGB8888);
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
     renderer_ = OpenGpuRenderer(window_, FitPicture(w, h).scale);
     if (renderer_ != nullptr) {
+        composed_ = Image(kWindowWidth, kWindowHeight);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, kWindowWidth, kWindowHeight);
         if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
@@ -140,7 +137,14 @@ void Presenter::putSpan(SDL_Surface* out, int y, int x, const std::uint32_t* src
 
 // Unusual window formats or a window smaller than the picture: SDL converts and clips.
 void Presenter::presentConverted(const WindowFrame& frame, SDL_Surface* out) {
-    if (composedView_ == nullptr) return;
+    if (composedView_ == nullptr) {
+        // Made on first use only: the usual formats never need the extra picture.
+        composed_ = Image(kWindowWidth, kWindowHeight);
+        composedView_ =
+            SDL_CreateRGBSurfaceWithFormatFrom(composed_.px.data(), composed_.w, composed_.h, 32,
+                                               composed_.w * 4, SDL_PIXELFORMAT_XRGB8888);
+        if (composedView_ == nullptr) return;
+    }
     ComposeWindow(frame, composed_);
     if (composed_.w != kWindowWidth || composed_.h != kWindowHeight) return;
     const int s = layout_.scale;

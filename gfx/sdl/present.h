@@ -44,7 +44,7 @@ class Presenter {
     bool drawAll_ = true;  // every part of the picture, changed or not
     PictureLayout layout_;
     // For window formats the direct loops do not handle: the picture composed, and SDL's view
-    // of it, both made once.
+    // of it, both made once, when first needed.
     Image composed_;
     SDL_Surface* composedView_ = nullptr;
     // The GPU path (gfx/sdl/gpu.h), when chosen: composed_ goes up into the texture.
