@@ -1,5 +1,7 @@
 #include "shell/profile.h"
 
+#include "child.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,38 +31,8 @@ const std::string kSection = "V ARO";
 const Values kGameValues = {{"WEI", "30"}, {"HISCORE", "1000"}, {"SE", "True"}};
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-// Runs fn in a forked child and returns what it returned, or nothing when the child could not set
-// itself up (exit 77). Limits and identity changes made in the child never reach the test process.
-std::optional<std::string> inChild(
-    const std::function<std::string()>& fn,
-    const std::function<bool()>& setup = [] { return true; }) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (!setup()) _exit(77);
-        std::string out = fn();
-        if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return out;
-}
-
 // Root ignores permission bits, so a permission test drops to an ordinary user first.
-bool dropRoot() {
-    if (geteuid() != 0) return true;
-    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
-}
+bool dropRoot() { return geteuid() != 0 || varo::test::BecomeNobody(); }
 
 class ProfileTest : public ::testing::Test {
   protected:
@@ -221,7 +193,7 @@ TEST_F(ProfileTest, FailsOnAReadOnlyFile) {
     // The folder stays writable, so only the file's own protection can stop the rename.
     fs::permissions(dir_, fs::perms::all);
     const auto names = listing();
-    auto result = inChild(
+    auto result = varo::test::InChild(
         [&] {
             bool written = varo::WritePrivateProfileStringA(kSection, "WEI", "30", path_);
             return (written ? "written:"s : "refused:"s) + save(kGameValues);
@@ -242,7 +214,7 @@ TEST_F(ProfileTest, FailsInAReadOnlyFolder) {
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
     const auto names = listing();
-    auto result = inChild([&] { return save(kGameValues); }, dropRoot);
+    auto result = varo::test::InChild([&] { return save(kGameValues); }, dropRoot);
     if (!result) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
     EXPECT_EQ(*result, "Permission denied");
     EXPECT_EQ(bytes(path_), old);
@@ -253,7 +225,7 @@ TEST_F(ProfileTest, FailsOnAFullDisk) {
     const std::string old = "[V ARO]\r\nWEI=5\r\n";
     put(old);
     const auto names = listing();
-    auto result = inChild(
+    auto result = varo::test::InChild(
         [&] {
             return save({{"WEI", "30"}, {"SE", std::string(200, 'x')}});
         },
@@ -424,7 +396,7 @@ TEST_F(ProfileTest, KeepsTheOwnerWhenRootSaves) {
     EXPECT_EQ(bytes(path_), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
 
     // The owner can still save over it after root did.
-    auto result = inChild([&] { return save({{"WEI", "12"}}); }, dropRoot);
+    auto result = varo::test::InChild([&] { return save({{"WEI", "12"}}); }, dropRoot);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, "");
     EXPECT_EQ(readInt("WEI"), 12u);

@@ -1,6 +1,7 @@
 // Menu commands, the exit path, the settings file as the game uses it, the keyboard handlers,
 // dragging and the joystick.
 
+#include "child.h"
 #include "harness.h"
 
 #include "app/events.h"
@@ -284,31 +285,7 @@ namespace {
 // Runs fn in a child process as the unprivileged user 65534 and returns its report; nothing when
 // the child could not become that user or died.
 std::optional<std::string> asPlayer(const std::function<std::string()>& fn) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
-        std::string out;
-        try {
-            out = fn();
-        } catch (...) {
-            _exit(2);
-        }
-        if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return out;
+    return test::InChild(fn, test::BecomeNobody);
 }
 
 } // namespace
