@@ -11,6 +11,21 @@
 
 using namespace varo;
 
+namespace {
+
+// Queues a key event as SDL's keyboard would report it.
+void key(Uint32 type, SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+} // namespace
+
 TEST(SdlGame, ClickOnAMenuTitleAtScale3OpensThatMenu) {
     auto tk = CreateSdlToolkit({3});
     ASSERT_NE(tk, nullptr);
@@ -53,15 +68,6 @@ TEST(SdlGame, AltEnterLeavesTheMenuBarAlone) {
     InputEvent ev;
     while (tk->PollEvent(ev)) {
     }
-    auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-        e.key.keysym.mod = mod;
-        SDL_PushEvent(&e);
-    };
     key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
     key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
     key(SDL_KEYUP, SDLK_LALT, KMOD_NONE);
@@ -85,15 +91,6 @@ TEST(SdlGame, AltTabNeverActivatesTheMenuBar) {
     InputEvent ev;
     while (tk->PollEvent(ev)) {
     }
-    auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-        e.key.keysym.mod = mod;
-        SDL_PushEvent(&e);
-    };
     auto focus = [](Uint8 what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
