@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/game_end.h"
 #include "app/window_icon.h"
 #include "assets/resources.h"
 #include "game/play.h"
@@ -60,6 +61,7 @@ void Main(Game& g) {
     for (;;) {
         TitleScreen(g);
         PlayGame(g);
+        GameEnded(g);
     }
 }
 

@@ -71,9 +71,10 @@ struct Game {
 
     // Toolkit bookkeeping, not game state.
     PumpState pump;
-    std::string SettingsPath;     // VARO.INI, where the exit path saves it
-    std::string SettingsReadPath; // where start-up read it, when that is elsewhere
-    bool JoyLost = false;         // the stick in use was unplugged
+    std::string SettingsPath;         // VARO.INI, where the exit path saves it
+    std::string SettingsReadPath;     // where start-up read it, when that is elsewhere
+    std::int32_t SavedHiScore = 1000; // the high score VARO.INI holds as far as this run knows
+    bool JoyLost = false;             // the stick in use was unplugged
 };
 
 } // namespace varo

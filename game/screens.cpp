@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "app/events.h"
+#include "app/game_end.h"
 #include "game/scroll.h"
 #include "gfx/sprites.h"
 #include "input/joystick.h"
@@ -46,6 +47,7 @@ void GameOver(Game& g) {
     SetPen(g, 20, 250, "Modern", 15, true, false, Rgb(0, 0, 255));
     PrintOnDisplay(g.form, *g.tk, "PUSH F2 KEY TO OPENING !!");
     PresentWindow(g.form, *g.tk);
+    GameEnded(g);
     for (;;) {
         DoEvents(g);
         if (g.GameMode != 2) return;

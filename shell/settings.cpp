@@ -75,6 +75,7 @@ void LoadSettings(Game& g) {
     g.WaitMs = static_cast<std::int16_t>(wei >= -32768 && wei <= 32767 ? wei : 30);
     g.EnemyFireOdds = 50;
     g.HiScore = static_cast<std::int32_t>(ProfileInt(bytes, kSettingsSection, "HISCORE", 1000));
+    g.SavedHiScore = g.HiScore;
     SetLabelCaption(g.form.LabelHISCORE, ScoreText(g.HiScore));
     std::string se = ProfileString(bytes, kSettingsSection, "SE", "True", 256);
     SetMenuChecked(g.form, MenuId::mnuOpSe, ParseBooleanText(se).value_or(true));
@@ -82,6 +83,8 @@ void LoadSettings(Game& g) {
 
 void SaveSettings(Game& g) {
     const std::string& path = g.SettingsPath;
+    // A game played back from a replay has no settings file: its high score is no high score.
+    if (path.empty()) return;
     // Only the config folder is ever made: a game folder that was moved away stays gone.
     const std::string configDir = SettingsConfigDir();
     if (!configDir.empty() && fs::path(path).parent_path().lexically_normal() == configDir) {
@@ -104,9 +107,15 @@ void SaveSettings(Game& g) {
         return SetProfileValues(bytes, kSettingsSection, values);
     };
     std::string error = SaveProfile(path, edit, seed);
-    if (!error.empty())
+    if (error.empty())
+        g.SavedHiScore = std::max(g.SavedHiScore, g.HiScore);
+    else
         std::fprintf(stderr, "varo: could not save the settings to %s: %s\n", path.c_str(),
                      error.c_str());
+}
+
+void SaveNewHighScore(Game& g) {
+    if (g.HiScore > g.SavedHiScore) SaveSettings(g);
 }
 
 int LoadScaleSetting(const std::string& path) {

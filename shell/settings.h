@@ -38,6 +38,9 @@ std::string_view InstallMarker();
 void LoadSettings(Game& g);
 // Writes WEI, HISCORE and SE as one new file; a failure is reported on stderr only.
 void SaveSettings(Game& g);
+// Saves as the exit path would when the high score is above the one VARO.INI holds, so that a
+// game that ends with a new one keeps it even if the process is killed before it exits.
+void SaveNewHighScore(Game& g);
 // The optional window scale ("SCALE"), which the game reads but never writes; 0 is automatic.
 int LoadScaleSetting(const std::string& path);
 

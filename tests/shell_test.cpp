@@ -5,6 +5,8 @@
 #include "harness.h"
 
 #include "app/events.h"
+#include "app/game_end.h"
+#include "game/hits.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "input/joystick.h"
@@ -20,6 +22,7 @@
 #include <sstream>
 #include <vector>
 
+#include <csignal>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -839,4 +842,95 @@ TEST(MenuThroughThePump, AccessLettersNeedAltOrAnActiveBar) {
             EXPECT_EQ(MenuChecked(g.form, MenuId::mnuOpSe), c.fired != MenuId::mnuOpSe);
             EXPECT_EQ(MenuIsActive(g.form.menu), c.open);
         }
+}
+
+namespace {
+
+// Ends the process with SIGKILL at the first pump of the game-over screen, as a killed game ends.
+struct KilledAtGameOverToolkit : HeadlessToolkit {
+    using HeadlessToolkit::HeadlessToolkit;
+    const Game* game = nullptr;
+    bool PollEvent(InputEvent& ev) override {
+        if (game && game->GameMode == 2) raise(SIGKILL);
+        return HeadlessToolkit::PollEvent(ev);
+    }
+};
+
+// Puts an enemy shot on the ship of a game on its last life with no power left.
+void LoseTheLastLife(Game& g) {
+    ResetGame(g);
+    g.GameMode = 1;
+    g.Life = -1;
+    g.Power = 0;
+    g.EnemyShots[0] = ShotRec{static_cast<std::int16_t>(g.PlayerX + 16),
+                              static_cast<std::int16_t>(g.PlayerY + 16),
+                              0,
+                              0,
+                              0,
+                              1};
+}
+
+} // namespace
+
+TEST(Settings, ANewHighScoreIsSavedWhenTheGameEndsEvenIfTheProcessIsKilled) {
+    // The file says WEI=5 while this run waits 30 ms: only a save changes that line.
+    const std::string before = "; mine\r\n[V ARO]\r\nWEI=5\r\nHISCORE=1200\r\nSE=True\r\n";
+    struct Case {
+        std::int32_t score;
+        bool saved;
+    };
+    for (Case c : {Case{1500, true}, Case{1200, false}, Case{900, false}}) {
+        SCOPED_TRACE(c.score);
+        Harness dir; // only its folder: the killed child never cleans up after itself
+        const std::filesystem::path ini = dir.dir / "killed.ini";
+        writeFile(ini, before);
+        auto setUp = [&](Game& g, const std::filesystem::path& path) {
+            g.SettingsPath = path.string();
+            LoadSettings(g);
+            g.WaitMs = 30;
+            mnuOpSe_Click(g);
+            g.Score = c.score;
+            g.HiScore = std::max(g.HiScore, c.score);
+        };
+        std::optional<std::string> ran = test::InChild([&] {
+            test::HarnessOf<KilledAtGameOverToolkit> h;
+            setUp(h.g(), ini);
+            LoseTheLastLife(h.g());
+            h.tk.game = &h.game.operator*();
+            CheckHits(h.g());
+            return std::string("the game-over screen returned");
+        });
+        EXPECT_FALSE(ran.has_value()) << "the child should have died at the game-over screen";
+
+        // What the exit path writes at that moment, from the same file.
+        const std::filesystem::path exited = dir.dir / "exited.ini";
+        writeFile(exited, before);
+        Harness other;
+        setUp(other.g(), exited);
+        EXPECT_THROW(ExitPath(other.g()), ProcessEnded);
+        if (c.saved) {
+            EXPECT_EQ(readFile(ini), readFile(exited));
+            EXPECT_EQ(readFile(ini), "; mine\r\n[V ARO]\r\nWEI=30\r\nHISCORE=1500\r\nSE=False\r\n");
+        } else {
+            EXPECT_EQ(readFile(ini), before);
+        }
+    }
+}
+
+TEST(Settings, ANewHighScoreIsSavedWhenF2EndsTheGame) {
+    Harness h;
+    Game& g = h.g();
+    ResetGame(g);
+    g.GameMode = 1;
+    g.Score = g.HiScore = 4321;
+    h.tk.Push(KeyDown(vk::F2));
+    PlayGame(g);
+    EXPECT_FALSE(std::filesystem::exists(g.SettingsPath)) << "nothing saved during play";
+    GameEnded(g);
+    EXPECT_EQ(readFile(g.SettingsPath), "[V ARO]\r\nWEI=30\r\nHISCORE=4321\r\nSE=True\r\n");
+    // The next game that ends without beating it saves nothing more.
+    std::filesystem::remove(g.SettingsPath);
+    g.Score = 10;
+    GameEnded(g);
+    EXPECT_FALSE(std::filesystem::exists(g.SettingsPath));
 }
