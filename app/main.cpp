@@ -2,7 +2,7 @@
 #include "app/startup.h"
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/session_bus.h"
-#include "gfx/sdl/text.h"
+#include "gfx/sdl/ttf_text.h"
 #include "shell/settings.h"
 
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "game/play.h"
 #include "game/screens.h"
 #include "gfx/headless.h"
-#include "gfx/sdl/text.h"
+#include "gfx/sdl/ttf_text.h"
 
 #include <algorithm>
 #include <chrono>

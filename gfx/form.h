@@ -3,9 +3,9 @@
 // The window Form1: its surfaces, the side panel with its labels, the menu bar, and the
 // composition of all of it into the one picture the toolkit shows.
 
+#include "gfx/draw_text.h"
 #include "gfx/image.h"
-#include "gfx/menu.h"
-#include "gfx/text.h"
+#include "gfx/menubar.h"
 #include "gfx/toolkit.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "gfx/menu.h"
+#include "gfx/menubar.h"
 
 #include <algorithm>
 #include <cctype>

@@ -15,7 +15,7 @@
 
 namespace varo {
 
-struct MenuBar; // gfx/menu.h
+struct MenuBar; // gfx/menubar.h
 
 // Virtual key codes as the game's handlers receive them.
 namespace vk {

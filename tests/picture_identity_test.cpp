@@ -6,7 +6,7 @@
 
 #include "game/play.h"
 #include "game/screens.h"
-#include "gfx/sdl/text.h"
+#include "gfx/sdl/ttf_text.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>

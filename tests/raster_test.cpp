@@ -3,9 +3,9 @@
 
 #include "gfx/background.h"
 #include "gfx/bitblt.h"
+#include "gfx/draw_text.h"
 #include "gfx/form.h"
 #include "gfx/sprites.h"
-#include "gfx/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Text through SDL_ttf and fontconfig with the faces the game asks for.
 
-#include "gfx/sdl/text.h"
+#include "gfx/sdl/ttf_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "game/screens.h"
 #include "game/scroll.h"
-#include "gfx/sdl/text.h"
+#include "gfx/sdl/ttf_text.h"
 
 #include <gtest/gtest.h>
 

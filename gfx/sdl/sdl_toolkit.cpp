@@ -5,13 +5,13 @@
 #include "gfx/sdl/display_loss.h"
 #include "gfx/sdl/event_wait.h"
 #include "gfx/sdl/hang_up.h"
-#include "gfx/sdl/joystick.h"
 #include "gfx/sdl/keys.h"
+#include "gfx/sdl/motif_hints.h"
 #include "gfx/sdl/present.h"
 #include "gfx/sdl/quiet_stderr.h"
-#include "gfx/sdl/text.h"
+#include "gfx/sdl/sdl_joysticks.h"
+#include "gfx/sdl/ttf_text.h"
 #include "gfx/sdl/window_drag.h"
-#include "gfx/sdl/window_frame.h"
 #include "gfx/sdl/window_manager.h"
 
 #include <SDL.h>

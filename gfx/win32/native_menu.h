@@ -2,7 +2,7 @@
 
 // The window's menu bar as a native Win32 menu, built from the same menu data the game keeps.
 
-#include "gfx/menu.h"
+#include "gfx/menubar.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,12 @@
 #include "gfx/win32/win32_toolkit.h"
 
-#include "gfx/menu.h"
+#include "gfx/menubar.h"
 #include "gfx/scale.h"
-#include "gfx/win32/joystick.h"
+#include "gfx/win32/gdi_text.h"
 #include "gfx/win32/native_menu.h"
 #include "gfx/win32/present.h"
-#include "gfx/win32/text.h"
 #include "gfx/win32/utf16.h"
+#include "gfx/win32/winmm_joysticks.h"
 
 #include "gfx/win32/platform.h"
 

@@ -3,8 +3,8 @@
 
 #include "gfx/form.h"
 #include "gfx/joy_axis.h"
+#include "gfx/win32/gdi_text.h"
 #include "gfx/win32/native_menu.h"
-#include "gfx/win32/text.h"
 #include "gfx/win32/utf16.h"
 #include "gfx/win32/win32_toolkit.h"
 

@@ -7,7 +7,7 @@
 #include "app/startup.h"
 #include "game/screens.h"
 #include "gfx/headless.h"
-#include "gfx/sdl/text.h"
+#include "gfx/sdl/ttf_text.h"
 #include "tools/png/png.h"
 
 #include <cstdio>

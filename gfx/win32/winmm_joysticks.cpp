@@ -1,4 +1,4 @@
-#include "gfx/win32/joystick.h"
+#include "gfx/win32/winmm_joysticks.h"
 
 #include "gfx/joy_axis.h"
 

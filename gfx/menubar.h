@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/text.h"
+#include "gfx/draw_text.h"
 #include "gfx/toolkit.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "gfx/win32/text.h"
+#include "gfx/win32/gdi_text.h"
 
 #include "gfx/win32/utf16.h"
 

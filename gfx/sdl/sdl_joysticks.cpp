@@ -1,4 +1,4 @@
-#include "gfx/sdl/joystick.h"
+#include "gfx/sdl/sdl_joysticks.h"
 
 #include "gfx/joy_axis.h"
 

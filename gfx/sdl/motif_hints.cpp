@@ -1,4 +1,4 @@
-#include "gfx/sdl/window_frame.h"
+#include "gfx/sdl/motif_hints.h"
 
 #include <SDL_syswm.h>
 

@@ -1,4 +1,4 @@
-#include "gfx/text.h"
+#include "gfx/draw_text.h"
 
 #include "gfx/clones.h"
 

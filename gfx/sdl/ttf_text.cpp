@@ -1,4 +1,4 @@
-#include "gfx/sdl/text.h"
+#include "gfx/sdl/ttf_text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
