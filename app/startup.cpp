@@ -8,6 +8,7 @@
 #include "game/scroll.h"
 #include "gfx/bitmap.h"
 #include "input/joystick.h"
+#include "shell/commands.h"
 #include "shell/drag.h"
 #include "shell/settings.h"
 
@@ -38,6 +39,7 @@ void StartUp(Game& g) {
 
     Form_Load(g);
     SetUpDragAreas(g);
+    g.tk->SetSessionEndHandler([&g] { ExitPath(g); });
     InitJoystick(g);
     ReadJoyCenter(g);
 

@@ -8,6 +8,7 @@
 #include "gfx/window_frame.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -141,6 +142,11 @@ class Toolkit {
 
     // Ends the process at once; nothing after the call runs.
     [[noreturn]] virtual void EndProcess() = 0;
+
+    // Where the system ends the program from inside a call of its own, with no later chance to
+    // hand the game an event (a Windows log-off or shut-down), the backend runs this there and
+    // then; the game's exit path goes in it.
+    virtual void SetSessionEndHandler(std::function<void()>) {}
 };
 
 } // namespace varo

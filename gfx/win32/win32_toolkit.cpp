@@ -13,6 +13,7 @@
 #include <dbt.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +124,8 @@ class Win32Toolkit final : public Toolkit {
         MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 
-    bool KeyIsDown(int key) override { return GetKeyState(key) < 0; }
+    // Without the focus no key is ours, whatever the last message this thread read said.
+    bool KeyIsDown(int key) override { return focused_ && GetKeyState(key) < 0; }
 
     void Present(const WindowFrame& frame) override {
         if (presenter_) presenter_->Present(frame);
@@ -185,6 +187,10 @@ class Win32Toolkit final : public Toolkit {
     }
 
     std::string ExecutableDir() override { return Win32ExecutableDir(); }
+
+    void SetSessionEndHandler(std::function<void()> handler) override {
+        sessionEnd_ = std::move(handler);
+    }
 
     [[noreturn]] void EndProcess() override {
         shutDown();
@@ -266,6 +272,7 @@ class Win32Toolkit final : public Toolkit {
     }
 
     void pushKey(EventKind kind, WPARAM key, LPARAM lp) {
+        if (isGameKey(key)) held_[key] = kind == EventKind::KeyDown;
         InputEvent ev;
         ev.kind = kind;
         ev.key = static_cast<int>(key); // Win32's virtual keys are the game's key codes
@@ -274,8 +281,34 @@ class Win32Toolkit final : public Toolkit {
         queue_.push_back(ev);
     }
 
+    // The keys still down go up with the focus, as the game would see them on other systems:
+    // their releases reach another window, and a held arrow or Z would otherwise go on.
+    void loseFocus() {
+        if (!focused_) return;
+        focused_ = false;
+        for (std::size_t key = 0; key < held_.size(); ++key)
+            if (held_[key]) pushKey(EventKind::KeyUp, key, 0);
+        push(EventKind::FocusLost);
+    }
+
+    void gainFocus() {
+        if (focused_) return;
+        focused_ = true;
+        push(EventKind::FocusGained);
+    }
+
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) {
         switch (msg) {
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) loseFocus();
+            break; // the default gives the keyboard focus to the window
+        case WM_SETFOCUS: gainFocus(); return 0;
+        case WM_KILLFOCUS: loseFocus(); return 0;
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_ENDSESSION:
+            // The process may be ended as soon as this returns: save now, and end it ourselves.
+            if (wp && sessionEnd_) sessionEnd_();
+            return 0;
         case WM_KEYDOWN: pushKey(EventKind::KeyDown, wp, lp); return 0;
         case WM_KEYUP: pushKey(EventKind::KeyUp, wp, lp); return 0;
         case WM_SYSKEYDOWN:
@@ -347,6 +380,9 @@ class Win32Toolkit final : public Toolkit {
     std::optional<GdiPresenter> presenter_;
     WinmmJoysticks joysticks_;
     std::deque<InputEvent> queue_;
+    std::function<void()> sessionEnd_;
+    std::array<bool, 256> held_{}; // the game keys that went down while the window had the focus
+    bool focused_ = false;
     bool audio_ = false;
     bool fullscreen_ = false;
     RECT windowed_{};
