@@ -18,6 +18,12 @@ namespace {
 // The picture is in pixels at the classic 96 dots per inch, whatever the screen's setting.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
+// The game's panel places each value right after its "POWER:" or "LIFE:" caption, and the
+// title's prompt runs to the playfield's edge: both fit only with the original narrow stroke
+// face. A wider stand-in is narrowed until "POWER:" takes this many pixels per pixel of font
+// size (59 px at 24 px), as on other systems.
+constexpr double kModernPowerWidthPerPx = 59.0 / 24.0;
+
 struct FontLibrary {
     HDC dc = nullptr;
     std::map<std::tuple<std::string, int, bool, bool>, HFONT> fonts;
@@ -40,7 +46,15 @@ bool sameFace(std::string_view a, std::string_view b) {
            });
 }
 
-HFONT openFont(const FontSpec& spec, int px) {
+int widthOf(HDC dc, HFONT font, std::wstring_view text) {
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    return size.cx;
+}
+
+HFONT openFont(HDC dc, const FontSpec& spec, int px) {
     FontLibrary& lib = library();
     auto key = std::make_tuple(spec.face, px, spec.bold, spec.italic);
     if (auto it = lib.fonts.find(key); it != lib.fonts.end()) return it->second;
@@ -59,6 +73,27 @@ HFONT openFont(const FontSpec& spec, int px) {
     face.resize(std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
     std::copy(face.begin(), face.end(), lf.lfFaceName);
     HFONT font = CreateFontIndirectW(&lf);
+    if (font != nullptr && sameFace(spec.face, "Modern")) {
+        const int natural = widthOf(dc, font, L"POWER:");
+        const double target = kModernPowerWidthPerPx * px;
+        if (natural > target) {
+            // GDI narrows a face by its average character width: ask for the share of it
+            // that brings the caption to its width, then trim until it is there.
+            HGDIOBJ old = SelectObject(dc, font);
+            TEXTMETRICW tm{};
+            GetTextMetricsW(dc, &tm);
+            SelectObject(dc, old);
+            lf.lfWidth = std::max(1, static_cast<int>(tm.tmAveCharWidth * target / natural));
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                HFONT narrow = CreateFontIndirectW(&lf);
+                if (narrow == nullptr) break;
+                DeleteObject(font);
+                font = narrow;
+                if (widthOf(dc, font, L"POWER:") <= target || lf.lfWidth <= 1) break;
+                --lf.lfWidth;
+            }
+        }
+    }
     lib.fonts.emplace(key, font);
     return font;
 }
@@ -78,7 +113,7 @@ TextBitmap RenderTextGdi(const FontSpec& spec, std::string_view utf8) {
     FontLibrary& lib = library();
     if (lib.dc == nullptr) lib.dc = CreateCompatibleDC(nullptr);
     const int px = std::max(1, static_cast<int>(std::lround(spec.points * kPixelsPerPoint)));
-    HFONT font = lib.dc != nullptr ? openFont(spec, px) : nullptr;
+    HFONT font = lib.dc != nullptr ? openFont(lib.dc, spec, px) : nullptr;
     if (font == nullptr) {
         if (!lib.warned) std::fprintf(stderr, "varo: no font could be opened; text stays blank\n");
         lib.warned = true;

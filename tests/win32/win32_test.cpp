@@ -32,6 +32,19 @@ int inked(const TextBitmap& t) {
         std::count_if(t.alpha.begin(), t.alpha.end(), [](std::uint8_t a) { return a > 128; }));
 }
 
+// The first and last columns with ink, or -1 for a blank line.
+std::pair<int, int> inkColumns(const TextBitmap& t) {
+    int first = -1, last = -1;
+    for (int x = 0; x < t.w; ++x)
+        for (int y = 0; y < t.h; ++y)
+            if (t.alpha[static_cast<std::size_t>(y) * t.w + x] > 0) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
 } // namespace
 
 TEST(NativeMenu, BuiltFromTheFormsMenuWithCaptionsChecksAndShortcut) {
@@ -107,6 +120,36 @@ TEST(GdiText, LinesInTheGamesFaces) {
     EXPECT_EQ(empty.w, 0);
     EXPECT_EQ(empty.h, hiscore.h);
     EXPECT_TRUE(empty.alpha.empty());
+}
+
+// The panel's captions and values as the form places them, in the faces the test prefix stands
+// in for the Windows ones: each caption ends before its value starts, and the title's and the
+// game over's prompts end inside the 256-pixel playfield.
+TEST(GdiText, PanelCaptionsClearTheirValuesAndPromptsFitThePlayfield) {
+    const FontSpec panel{"Modern", 18, true, false};
+    struct Pair {
+        const char* caption;
+        int captionX;
+        const char* value;
+        int valueX;
+    };
+    const Pair pairs[] = {{"LIFE:", 7, "3", 63}, {"POWER:", 7, "10", 70}, {"POWER:", 7, "0", 70}};
+    for (const Pair& p : pairs) {
+        auto [captionFirst, captionLast] = inkColumns(RenderTextGdi(panel, p.caption));
+        auto [valueFirst, valueLast] = inkColumns(RenderTextGdi(panel, p.value));
+        ASSERT_GE(captionLast, 0) << p.caption;
+        ASSERT_GE(valueFirst, 0) << p.value;
+        EXPECT_LT(p.captionX + captionLast, p.valueX + valueFirst)
+            << '"' << p.caption << "\" overlaps \"" << p.value << '"';
+    }
+    const FontSpec prompt{"Modern", 15, true, false};
+    const std::pair<const char*, int> prompts[] = {{"PUSH Z KEY TO START GAME !!", 10},
+                                                   {"PUSH F2 KEY TO OPENING !!", 20}};
+    for (const auto& [text, x] : prompts) {
+        auto [first, last] = inkColumns(RenderTextGdi(prompt, text));
+        ASSERT_GE(last, 0) << text;
+        EXPECT_LT(x + last, 256) << '"' << text << "\" runs past the playfield";
+    }
 }
 
 TEST(JoyAxis, DriverRangeToPositionWithTheDeadZone) {
