@@ -7,10 +7,7 @@ namespace varo {
 bool FrameGate(Game& g) {
     // Unsigned subtraction keeps the test right across the 49-day wrap of the clock.
     std::uint32_t elapsed = g.tk->TimeGetTime() - g.LastFrameTime;
-    if (static_cast<std::int64_t>(elapsed) < g.WaitMs) {
-        g.pump.FrameNotDue = true;
-        return false;
-    }
+    if (static_cast<std::int64_t>(elapsed) < g.WaitMs) return false;
     g.LastFrameTime = g.tk->TimeGetTime();
     g.FrameCount += 1;
     return true;

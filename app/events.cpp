@@ -1,6 +1,5 @@
 #include "app/events.h"
 
-#include "gfx/pump.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "shell/commands.h"
@@ -27,9 +26,9 @@ struct Form1Events final : WindowEvents {
 
 } // namespace
 
-void DoEvents(Game& g) {
+void DoEvents(Game& g, PumpState& pump) {
     Form1Events events(g);
-    PumpEvents(g.pump, *g.tk, g.form, events, {g.LastFrameTime, g.WaitMs});
+    PumpEvents(pump, *g.tk, g.form, events, {g.LastFrameTime, g.WaitMs});
 }
 
 } // namespace varo

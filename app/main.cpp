@@ -1,5 +1,6 @@
 #include "app/standard_descriptors.h"
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/session_bus.h"
 #include "gfx/sdl/ttf_text.h"
@@ -29,6 +30,7 @@ int main() {
     fonts.join();
     if (!tk) return 1;
     auto game = std::make_unique<Game>(*tk);
+    WindowLoop loop(*game);
     game->SettingsPath = settings.save;
     game->SettingsReadPath = settings.read;
     Main(*game);

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "gfx/win32/win32_toolkit.h"
 #include "shell/settings.h"
 
@@ -11,6 +12,7 @@ int main() {
     std::unique_ptr<Toolkit> tk = CreateWin32Toolkit({LoadScaleSetting(settings.read)});
     if (!tk) return 1;
     auto game = std::make_unique<Game>(*tk);
+    WindowLoop loop(*game);
     game->SettingsPath = settings.save;
     game->SettingsReadPath = settings.read;
     Main(*game);

@@ -6,6 +6,7 @@
 // (the third argument runs one part alone, for a profiler)
 
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "gfx/headless.h"
@@ -45,6 +46,7 @@ struct Bench {
     std::filesystem::path dir;
     HeadlessToolkit tk{RenderTextTtf};
     std::unique_ptr<Game> game;
+    std::unique_ptr<WindowLoop> loop;
 
     Bench() {
         dir = std::filesystem::temp_directory_path() / ("varo-bench-" + std::to_string(::getpid()));
@@ -52,6 +54,7 @@ struct Bench {
         tk.exeDir = dir.string() + "/";
         tk.keepPicture = false;
         game = std::make_unique<Game>(tk);
+        loop = std::make_unique<WindowLoop>(*game);
         game->SettingsPath = (dir / "VARO.INI").string();
         StartUp(*game);
         game->ReplaySeed = 1;
@@ -212,6 +215,7 @@ WholeGame wholeGame(int frames) {
     tk.keepPicture = false;
     tk.spinMs = 1; // the clock moves, so the 100 ms timer and the rate caption run as in a real run
     auto game = std::make_unique<Game>(tk);
+    WindowLoop loop(*game);
     game->SettingsPath = (dir / "VARO.INI").string();
     StartUp(*game);
     game->WaitMs = 0;

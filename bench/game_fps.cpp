@@ -5,6 +5,7 @@
 // Usage: game_fps [frames] [scale...]     (default: 20000 frames at scales 1 and 2)
 
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "gfx/sdl/sdl_toolkit.h"
@@ -100,6 +101,7 @@ bool run(int frames, int scale) {
     auto dir = std::filesystem::temp_directory_path() / ("varo-fps-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto game = std::make_unique<Game>(tk);
+    WindowLoop loop(*game);
     game->SettingsPath = (dir / "VARO.INI").string();
     StartUp(*game);
     game->WaitMs = 0;

@@ -2,9 +2,9 @@
 
 // The program-wide state in one plain struct, so that a test can start from a fresh one.
 
+#include "game/loop_services.h"
 #include "game/random.h"
 #include "gfx/form.h"
-#include "gfx/pump.h"
 #include "gfx/toolkit.h"
 
 #include <array>
@@ -31,6 +31,7 @@ struct Game {
     explicit Game(Toolkit& toolkit) : tk(&toolkit) {}
 
     Toolkit* tk;
+    LoopServices* loop = nullptr; // the pump, the stick and the frame clock, which app/ provides
     Form1 form;
     Random rng;
 
@@ -69,8 +70,7 @@ struct Game {
     std::uint32_t JoyId = 0;
     std::int32_t JoyCenterX = 0, JoyCenterY = 0;
 
-    // Toolkit bookkeeping, not game state.
-    PumpState pump;
+    // Bookkeeping of the program around the game, not game state.
     std::string SettingsPath;         // VARO.INI, where the exit path saves it
     std::string SettingsReadPath;     // where start-up read it, when that is elsewhere
     std::int32_t SavedHiScore = 1000; // the high score VARO.INI holds as far as this run knows

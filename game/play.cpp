@@ -1,7 +1,5 @@
 #include "game/play.h"
 
-#include "app/clock.h"
-#include "app/events.h"
 #include "game/enemies.h"
 #include "game/hits.h"
 #include "game/score_text.h"
@@ -9,7 +7,6 @@
 #include "game/ship.h"
 #include "game/shots.h"
 #include "game/tables.h"
-#include "input/joystick.h"
 
 #include <string>
 
@@ -65,16 +62,16 @@ void PlayFrame(Game& g) {
     MovePlayer(g);
     CheckHits(g);
     PresentWindow(g.form, *g.tk);
-    ShowRate(g);
+    g.loop->ShowRate();
 }
 
 void PlayGame(Game& g) {
     ResetGame(g);
     for (;;) {
         if (g.GameMode != 1) return;
-        DoEvents(g);
-        if (MenuChecked(g.form, MenuId::mnuUseJoy)) PollJoystick(g);
-        if (!FrameGate(g)) continue;
+        g.loop->DoEvents();
+        if (MenuChecked(g.form, MenuId::mnuUseJoy)) g.loop->PollJoystick();
+        if (!g.loop->FrameGate()) continue;
         PlayFrame(g);
     }
 }

@@ -1,11 +1,7 @@
 #include "game/screens.h"
 
-#include "app/clock.h"
-#include "app/events.h"
-#include "app/game_end.h"
 #include "game/scroll.h"
 #include "gfx/sprites.h"
-#include "input/joystick.h"
 
 namespace varo {
 
@@ -23,11 +19,11 @@ void TitleScreen(Game& g) {
     ShowForm(g.form, *g.tk);
     std::int16_t b = 0;
     for (;;) {
-        DoEvents(g);
-        if (MenuChecked(g.form, MenuId::mnuUseJoy)) PollJoystick(g);
+        g.loop->DoEvents();
+        if (MenuChecked(g.form, MenuId::mnuUseJoy)) g.loop->PollJoystick();
         if (g.FireHeld) g.GameMode = 1;
         if (g.GameMode != 0) return;
-        if (!FrameGate(g)) continue;
+        if (!g.loop->FrameGate()) continue;
         ScrollMap(g);
         SetPen(g, 30, 30, "Comic Sans MS", 48, true, true, Rgb(128, 0, 0));
         PrintOnDisplay(g.form, *g.tk, "VARO");
@@ -35,7 +31,7 @@ void TitleScreen(Game& g) {
         SetPen(g, 10, 250, "Modern", 15, true, false, kBlack);
         if (b > 25) PrintOnDisplay(g.form, *g.tk, "PUSH Z KEY TO START GAME !!");
         PresentWindow(g.form, *g.tk);
-        ShowRate(g);
+        g.loop->ShowRate();
     }
 }
 
@@ -47,11 +43,11 @@ void GameOver(Game& g) {
     SetPen(g, 20, 250, "Modern", 15, true, false, Rgb(0, 0, 255));
     PrintOnDisplay(g.form, *g.tk, "PUSH F2 KEY TO OPENING !!");
     PresentWindow(g.form, *g.tk);
-    GameEnded(g);
+    g.loop->GameEnded();
     for (;;) {
-        DoEvents(g);
+        g.loop->DoEvents();
         if (g.GameMode != 2) return;
-        if (FrameGate(g)) ShowRate(g);
+        if (g.loop->FrameGate()) g.loop->ShowRate();
     }
 }
 

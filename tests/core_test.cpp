@@ -1,6 +1,7 @@
 // The frame clock, the generator and the score text.
 
 #include "app/clock.h"
+#include "app/window_loop.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "game/score_text.h"
@@ -36,14 +37,15 @@ TEST(FrameClock, FrameGate) {
         SCOPED_TRACE(c.what);
         HeadlessToolkit tk;
         Game g(tk);
+        WindowLoop loop(g);
         g.WaitMs = static_cast<std::int16_t>(c.waitMs);
         g.LastFrameTime = c.last;
         g.FrameCount = 7;
         tk.now = c.now;
-        EXPECT_EQ(FrameGate(g), c.due);
+        EXPECT_EQ(g.loop->FrameGate(), c.due);
         EXPECT_EQ(g.LastFrameTime, c.due ? c.now : c.last);
         EXPECT_EQ(g.FrameCount, c.due ? 8u : 7u);
-        EXPECT_EQ(g.pump.FrameNotDue, !c.due) << "a no lets the next pump wait";
+        EXPECT_EQ(loop.pump.FrameNotDue, !c.due) << "a no lets the next pump wait";
     }
 }
 

@@ -4,6 +4,7 @@
 // settings that live in a file of the test's own.
 
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "game/game.h"
 #include "gfx/headless.h"
 
@@ -61,6 +62,7 @@ inline int NextHarnessNumber() {
 template <class Tk> struct HarnessOf {
     Tk tk;
     std::unique_ptr<Game> game;
+    std::unique_ptr<WindowLoop> loop; // the real pump and frame clock; a test may serve its own
     std::filesystem::path dir;
 
     explicit HarnessOf(HeadlessToolkit::TextFn text = {}) : tk(std::move(text)) {
@@ -69,6 +71,7 @@ template <class Tk> struct HarnessOf {
         std::filesystem::create_directories(dir);
         tk.exeDir = dir.string() + "/";
         game = std::make_unique<Game>(tk);
+        loop = std::make_unique<WindowLoop>(*game);
         game->SettingsPath = (dir / "VARO.INI").string();
         StartUp(*game);
         // Start-up seeds from the time of day; tests replay the fixed sequence instead.

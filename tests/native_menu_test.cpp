@@ -2,8 +2,8 @@
 // handed over before the window shows, follows the check marks, and a chosen item runs its
 // command exactly as a click in the drawn menu does.
 
-#include "app/events.h"
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "game/game.h"
 #include "gfx/headless.h"
 
@@ -45,6 +45,7 @@ class NativeMenuTest : public ::testing::Test {
                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(dir_);
         game_ = std::make_unique<Game>(tk_);
+        loop_ = std::make_unique<WindowLoop>(*game_);
         game_->SettingsPath = (dir_ / "VARO.INI").string();
         StartUp(*game_);
     }
@@ -56,6 +57,7 @@ class NativeMenuTest : public ::testing::Test {
 
     NativeMenuToolkit tk_;
     std::unique_ptr<Game> game_;
+    std::unique_ptr<WindowLoop> loop_;
     std::filesystem::path dir_;
 };
 
@@ -89,12 +91,12 @@ TEST_F(NativeMenuTest, ChosenItemsRunTheirCommands) {
     // File: Opening, separator, Exit. Options: sound, no wait, separator, joystick.
     g().GameMode = 1;
     tk_.Push(command(0, 0));
-    DoEvents(g());
+    loop_->DoEvents();
     EXPECT_EQ(g().GameMode, 0);
 
     tk_.Push(command(1, 0));
     tk_.Push(command(1, 1));
-    DoEvents(g());
+    loop_->DoEvents();
     EXPECT_FALSE(MenuChecked(g().form, MenuId::mnuOpSe));
     EXPECT_TRUE(MenuChecked(g().form, MenuId::mnuOpSpeNo));
     EXPECT_EQ(g().WaitMs, 0);
@@ -104,12 +106,12 @@ TEST_F(NativeMenuTest, ChosenItemsRunTheirCommands) {
     for (InputEvent ev : {command(1, 3), command(0, 1), command(1, 2), command(2, 0), command(0, 9),
                           command(-1, 0)})
         tk_.Push(ev);
-    DoEvents(g());
+    loop_->DoEvents();
     EXPECT_FALSE(MenuChecked(g().form, MenuId::mnuUseJoy));
     EXPECT_EQ(g().GameMode, 1);
     EXPECT_EQ(g().WaitMs, 0);
 
     tk_.Push(command(0, 2));
-    EXPECT_THROW(DoEvents(g()), ProcessEnded);
+    EXPECT_THROW(loop_->DoEvents(), ProcessEnded);
     EXPECT_TRUE(std::filesystem::exists(g().SettingsPath)) << "Exit saves the settings";
 }

@@ -4,7 +4,6 @@
 #include "child.h"
 #include "harness.h"
 
-#include "app/events.h"
 #include "app/game_end.h"
 #include "game/hits.h"
 #include "game/play.h"
@@ -47,7 +46,7 @@ void writeFile(const std::filesystem::path& p, const std::string& s) {
 // Runs the pump until the game ends the process; false if it never did.
 bool pumpUntilEnded(Game& g) {
     try {
-        for (int i = 0; i < 10; ++i) DoEvents(g);
+        for (int i = 0; i < 10; ++i) g.loop->DoEvents();
     } catch (const ProcessEnded&) {
         return true;
     }
@@ -417,15 +416,15 @@ TEST(Keyboard, HandlersAndTheTimerSafetyNet) {
     // A key released while the window had no focus stays held until the next tick clears it.
     h.tk.Push(KeyDown(vk::Left));
     h.tk.Push(KeyDown(vk::Z));
-    DoEvents(g);
+    g.loop->DoEvents();
     EXPECT_TRUE(g.LeftHeld);
     h.tk.SetSystemKey(vk::Left, false);
     g.FireCooldown = 2;
-    h.tk.now = g.pump.TimerLast + 99;
-    DoEvents(g);
+    h.tk.now = h.loop->pump.TimerLast + 99;
+    g.loop->DoEvents();
     EXPECT_TRUE(g.LeftHeld);
-    h.tk.now = g.pump.TimerLast + 100;
-    DoEvents(g);
+    h.tk.now = h.loop->pump.TimerLast + 100;
+    g.loop->DoEvents();
     EXPECT_FALSE(g.LeftHeld);
     EXPECT_TRUE(g.FireHeld);      // still down as the system sees it
     EXPECT_EQ(g.FireCooldown, 2); // the tick never restarts the cadence
@@ -437,7 +436,7 @@ TEST(Keyboard, F2ReturnsToTheTitleFromEveryScreen) {
     for (int mode : {0, 1}) {
         g.GameMode = static_cast<std::int16_t>(mode);
         h.tk.Push(KeyDown(vk::F2));
-        DoEvents(g);
+        g.loop->DoEvents();
         EXPECT_EQ(g.GameMode, 0);
     }
     // The game-over loop returns once F2 has set the title mode.
@@ -478,7 +477,7 @@ TEST(Dragging, LeftPressOnPlayfieldPanelOrLabelOnly) {
         SCOPED_TRACE(c.what);
         Harness h;
         h.tk.Push(MouseDown(c.x, c.y, c.buttons));
-        DoEvents(h.g());
+        h.g().loop->DoEvents();
         EXPECT_EQ(h.tk.drags, c.drags);
     }
 }
@@ -655,7 +654,7 @@ TEST(Joystick, PluggedInAfterStartUp) {
     j.dwYpos = 2000;
     h.tk.sticks[1] = j;
     h.tk.Push(InputEvent{EventKind::JoyAdded});
-    DoEvents(g);
+    g.loop->DoEvents();
     EXPECT_TRUE(FindMenuItem(g.form.menu, MenuId::mnuUseJoy)->enabled);
     EXPECT_EQ(g.JoyId, 1u);
     EXPECT_EQ(g.JoyCenterX, 1000);
@@ -666,14 +665,14 @@ TEST(Joystick, PluggedInAfterStartUp) {
     other.dwXpos = other.dwYpos = 5;
     h.tk.sticks[0] = other;
     h.tk.Push(InputEvent{EventKind::JoyAdded});
-    DoEvents(g);
+    g.loop->DoEvents();
     EXPECT_EQ(g.JoyId, 1u);
     EXPECT_EQ(g.JoyCenterX, 1000);
     // ...but once the stick in use is unplugged, the next one is detected afresh.
     h.tk.sticks[1].reset();
     h.tk.Push(InputEvent{EventKind::JoyRemoved});
     h.tk.Push(InputEvent{EventKind::JoyAdded});
-    DoEvents(g);
+    g.loop->DoEvents();
     EXPECT_EQ(g.JoyId, 0u);
     EXPECT_EQ(g.JoyCenterX, 5);
 }
@@ -725,7 +724,7 @@ TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
     h.tk.Push(MouseUp(20, 9));
     h.tk.Push(MouseDown(30, 30));
     h.tk.Push(MouseUp(30, 30));
-    DoEvents(g);
+    g.loop->DoEvents();
     EXPECT_EQ(g.GameMode, 0);
     EXPECT_FALSE(MenuIsActive(g.form.menu));
 
@@ -738,7 +737,7 @@ TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
     h.tk.Push(MouseUp(100, 76));
     h.tk.Push(KeyDown(vk::Escape));
     h.tk.Push(KeyDown(vk::Escape));
-    EXPECT_NO_THROW(DoEvents(g));
+    EXPECT_NO_THROW(g.loop->DoEvents());
     EXPECT_FALSE(MenuIsActive(g.form.menu));
     EXPECT_FALSE(MenuChecked(g.form, MenuId::mnuUseJoy));
     EXPECT_TRUE(MenuChecked(g.form, MenuId::mnuOpSe));
@@ -750,7 +749,7 @@ TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
     h.tk.At(h.tk.presents + 5, KeyDown(vk::Escape));
     h.tk.At(h.tk.presents + 5, KeyDown(vk::Escape));
     std::uint32_t before = h.tk.now;
-    DoEvents(g);
+    g.loop->DoEvents();
     EXPECT_GE(h.tk.now - before, 300u);
     EXPECT_TRUE(g.LeftHeld);
 }

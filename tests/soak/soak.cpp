@@ -6,6 +6,7 @@
 // Usage: soak [frames] [seed]
 
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "gfx/headless.h"
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
         tk.sticks[0] = JoyInfoEx{sizeof(JoyInfoEx), 0, 32767, 32767, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         tk.StopAtPresent(static_cast<int>(frames));
         auto game = std::make_unique<Game>(tk);
+        WindowLoop loop(*game);
         game->SettingsPath = (dir / "VARO.INI").string();
         tk.game = game.get();
         StartUp(*game);

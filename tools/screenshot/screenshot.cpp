@@ -5,6 +5,7 @@
 //   varo_screenshot OUT.png
 
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "game/screens.h"
 #include "gfx/headless.h"
 #include "gfx/sdl/ttf_text.h"
@@ -28,6 +29,7 @@ Image TitlePicture(const std::filesystem::path& noSettings) {
     HeadlessToolkit tk(RenderTextTtf);
     tk.exeDir = noSettings.string() + "/";
     auto game = std::make_unique<Game>(tk);
+    WindowLoop loop(*game);
     // A settings file that does not exist: the defaults, whatever the builder's own file says.
     game->SettingsPath = (noSettings / "VARO.INI").string();
     StartUp(*game);
