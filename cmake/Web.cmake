@@ -1,0 +1,39 @@
+# The browser build: the web backend, varo.js and varo.wasm for the page in web/, the headless
+# tests cross-built and run under node through CTest's cross-compiling emulator, the browser
+# tests in a headless Chromium, and the ZIP.
+
+# C++ exceptions are caught only where they were compiled in and linked; the headless tests stop
+# the game by throwing, and the settings file catches what the standard library throws.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The page's backend: its C++ half and, put before the compiled program, its JavaScript half.
+add_library(varo_web STATIC gfx/web/web_toolkit.cpp)
+target_link_libraries(varo_web PUBLIC varo_gfx)
+set(VARO_WEB_JS ${PROJECT_SOURCE_DIR}/gfx/web/backend.js)
+
+# varo.js and varo.wasm, for the hand-written page beside them (emcc's own page generator fails
+# in this emcc). The screen loops block as on the desktop: their waits hand control back to the
+# browser (Asyncify). The program starts no threads: a thread build needs headers that a plain
+# static host does not send.
+add_executable(varo app/web_main.cpp)
+target_link_libraries(varo PRIVATE varo_game varo_web)
+target_link_options(varo PRIVATE
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free "SHELL:--pre-js ${VARO_WEB_JS}")
+set_target_properties(varo PROPERTIES LINK_DEPENDS ${VARO_WEB_JS})
+add_custom_command(TARGET varo POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
+            $<TARGET_FILE_DIR:varo>/index.html
+    VERBATIM)
+
+include(CTest)
+if(BUILD_TESTING)
+    # emcc 3.1.6's output fetches its .wasm by URL under node 20 unless fetch is turned off.
+    set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)
+    # Debian ships GoogleTest as sources; build them with this compiler, without threads.
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_subdirectory(tests/web)
+endif()

@@ -1,0 +1,204 @@
+#include "gfx/web/web_toolkit.h"
+
+#include "gfx/joy_axis.h"
+#include "gfx/window_frame.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <emscripten.h>
+
+// The page's half lives in backend.js as Module.varo; these reach it.
+// clang-format off
+EM_JS(void, varo_page_start, (int scale), { Module.varo.start(scale); });
+
+EM_JS(double, varo_page_now, (), { return performance.timeOrigin + performance.now(); });
+
+// Takes the next event into out[0..6]; 0 when there is none.
+EM_JS(int, varo_page_poll, (int* out), {
+    var ev = Module.varo.page.queue.shift();
+    if (!ev) return 0;
+    for (var i = 0; i < 7; ++i) HEAP32[(out >> 2) + i] = ev[i];
+    return 1;
+});
+
+EM_ASYNC_JS(void, varo_page_wait, (int ms), { await Module.varo.wait(ms); });
+
+EM_JS(int, varo_page_key_down, (int vk), {
+    for (var v of Module.varo.page.held.values()) if (v === vk) return 1;
+    return 0;
+});
+
+EM_JS(void, varo_page_put, (const void* rgba, int y0, int y1), { Module.varo.put(rgba, y0, y1); });
+
+EM_JS(void, varo_page_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
+
+// The coverage of one line of text in memory the caller frees, its width and height in size.
+EM_JS(unsigned char*, varo_page_text,
+      (const char* face, double points, int bold, int italic, const char* utf8, int* size), {
+    var t = Module.varo.text(UTF8ToString(face), points, bold, italic, UTF8ToString(utf8));
+    HEAP32[size >> 2] = t.w;
+    HEAP32[(size >> 2) + 1] = t.h;
+    var out = _malloc(Math.max(1, t.alpha.length));
+    HEAPU8.set(t.alpha, out);
+    return out;
+});
+
+EM_JS(void, varo_page_play, (const void* wav, int size), { Module.varo.play(wav, size); });
+
+EM_JS(int, varo_page_pads, (), { return navigator.getGamepads ? 1 : 0; });
+
+// Fills out[0..2] with x, y and the buttons of pad id; 0 when there is no such pad.
+EM_JS(int, varo_page_pad, (int id, int* out), {
+    var r = Module.varo.pad(id);
+    if (!r) return 0;
+    for (var i = 0; i < 3; ++i) HEAP32[(out >> 2) + i] = r[i];
+    return 1;
+});
+
+EM_JS(void, varo_page_on_hidden, (void* self), {
+    Module.varo.page.onHidden = function() { Module._varo_page_hidden(self); };
+});
+
+EM_JS(void, varo_page_end, (), { Module.varo.end(); });
+// clang-format on
+
+namespace varo {
+namespace {
+
+// One 0xAABBGGRR word per pixel, the byte order of a canvas's ImageData.
+std::uint32_t canvasPixel(std::uint32_t rgb) {
+    return 0xFF000000u | (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
+class PageToolkit final : public WebToolkit {
+  public:
+    explicit PageToolkit(const WebOptions& options)
+        : rgba_(static_cast<std::size_t>(kWindowWidth) * kWindowHeight, 0) {
+        varo_page_start(options.scale);
+        varo_page_on_hidden(this);
+    }
+
+    // Milliseconds of the page's clock since the epoch, wrapped to 32 bits, so that the first
+    // frame test of a run finds a frame due.
+    std::uint32_t TimeGetTime() override {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(varo_page_now()));
+    }
+
+    bool PollEvent(InputEvent& out) override {
+        int ev[7];
+        if (!varo_page_poll(ev)) return false;
+        out = InputEvent{};
+        out.kind = static_cast<EventKind>(ev[0]);
+        out.key = ev[1];
+        out.repeat = ev[2] != 0;
+        out.alt = ev[3] != 0;
+        out.x = ev[4];
+        out.y = ev[5];
+        out.buttons = ev[6];
+        return true;
+    }
+
+    // The wait goes back to the browser, which runs the page's events meanwhile and ends it
+    // early when input comes.
+    void WaitEvent(std::uint32_t ms) override {
+        // A deadline already passed arrives here as a huge unsigned count: do not wait at all.
+        if (ms == 0 || ms > static_cast<std::uint32_t>(INT_MAX)) return;
+        varo_page_wait(static_cast<int>(ms));
+    }
+
+    bool KeyIsDown(int key) override { return varo_page_key_down(key) != 0; }
+
+    // Only the rows that changed since the last present go to the canvas.
+    void Present(const WindowFrame& frame) override {
+        ComposeWindow(frame, picture_);
+        int first = kWindowHeight, last = -1;
+        for (int y = 0; y < kWindowHeight; ++y) {
+            const std::uint32_t* src = picture_.row(y);
+            std::uint32_t* dst = rgba_.data() + static_cast<std::size_t>(y) * kWindowWidth;
+            bool changed = false;
+            for (int x = 0; x < kWindowWidth; ++x) {
+                std::uint32_t p = canvasPixel(src[x]);
+                changed |= dst[x] != p;
+                dst[x] = p;
+            }
+            if (changed || !shownOnce_) {
+                first = std::min(first, y);
+                last = y;
+            }
+        }
+        shownOnce_ = true;
+        if (last >= first) varo_page_put(rgba_.data(), first, last + 1);
+    }
+
+    void ShowWindow() override {}
+    void SetCaption(std::string_view utf8) override { varo_page_title(std::string(utf8).c_str()); }
+    // A page has no window to move.
+    void BeginWindowDrag() override {}
+
+    TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override {
+        int size[2] = {0, 0};
+        unsigned char* alpha = varo_page_text(font.face.c_str(), font.points, font.bold,
+                                              font.italic, std::string(utf8).c_str(), size);
+        TextBitmap bm;
+        bm.w = size[0];
+        bm.h = size[1];
+        bm.alpha.assign(alpha, alpha + static_cast<std::size_t>(bm.w) * bm.h);
+        std::free(alpha);
+        return bm;
+    }
+
+    void PlaySound(std::span<const std::uint8_t> wav) override {
+        varo_page_play(wav.data(), static_cast<int>(wav.size()));
+    }
+
+    unsigned JoyGetNumDevs() override { return varo_page_pads() ? 16 : 0; }
+
+    unsigned JoyGetPosEx(unsigned id, JoyInfoEx& info) override {
+        int r[3];
+        if (id > 1 || !varo_page_pad(static_cast<int>(id), r)) return kJoyErrUnplugged;
+        info.dwXpos = JoyAxisPosition(static_cast<std::int16_t>(r[0]));
+        info.dwYpos = JoyAxisPosition(static_cast<std::int16_t>(r[1]));
+        info.dwButtons = static_cast<std::uint32_t>(r[2]);
+        info.dwButtonNumber = static_cast<std::uint32_t>(std::popcount(info.dwButtons));
+        return kJoyErrNoError;
+    }
+
+    // The page's files (the settings) live in its own store, under this folder.
+    std::string ExecutableDir() override { return "/"; }
+
+    // The page stays, saying that the game has ended and offering to start it again.
+    [[noreturn]] void EndProcess() override {
+        varo_page_end();
+        emscripten_force_exit(0);
+        std::abort();
+    }
+
+    void OnPageHidden(std::function<void()> save) override { onHidden_ = std::move(save); }
+    void PageHidden() {
+        if (onHidden_) onHidden_();
+    }
+
+  private:
+    Image picture_;
+    std::vector<std::uint32_t> rgba_;
+    bool shownOnce_ = false;
+    std::function<void()> onHidden_;
+};
+
+} // namespace
+
+std::unique_ptr<WebToolkit> CreateWebToolkit(const WebOptions& options) {
+    return std::make_unique<PageToolkit>(options);
+}
+
+} // namespace varo
+
+extern "C" EMSCRIPTEN_KEEPALIVE void varo_page_hidden(void* self) {
+    static_cast<varo::PageToolkit*>(self)->PageHidden();
+}
