@@ -1,5 +1,7 @@
 // Sound output through SDL's disk driver, which writes the mixed output to a file.
 
+#include "assets/resources.h"
+#include "gfx/sdl/audio.h"
 #include "gfx/sdl/sdl_toolkit.h"
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace varo {
@@ -63,7 +66,7 @@ TEST(SdlAudio, NewPlayCutsTheSoundStillPlaying) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     // Faster than real time, yet slow enough that a ten-second sound is still playing after
-    // the short pause below (each 512-sample buffer takes 2 ms).
+    // the short pause below (each 128-sample period takes 2 ms).
     setenv("SDL_DISKAUDIODELAY", "2", 1);
 
     constexpr std::uint32_t kLong = 110250;
@@ -93,6 +96,92 @@ TEST(SdlAudio, NewPlayCutsTheSoundStillPlaying) {
     EXPECT_EQ(runs[i + 1].level, 0x40);
     EXPECT_EQ(runs[i + 1].length, kShort);
     for (std::size_t k = i + 2; k < runs.size(); ++k) EXPECT_EQ(runs[k].level, 0x80);
+}
+
+double periodMs(const SDL_AudioSpec& s) { return 1000.0 * s.samples / s.freq; }
+
+TEST(SdlAudio, AsksForTheDevicesOwnRateWithAPeriodOfAboutTenMilliseconds) {
+    struct Case {
+        int freq;
+        SDL_AudioFormat format;
+        int channels;
+        int samples;
+    };
+    for (Case c : {Case{48000, AUDIO_F32SYS, 2, 512}, Case{44100, AUDIO_S16SYS, 2, 512},
+                   Case{96000, AUDIO_S32SYS, 6, 1024}, Case{22050, AUDIO_S16SYS, 1, 256},
+                   Case{8000, AUDIO_U8, 1, 64}}) {
+        SDL_AudioSpec own{};
+        own.freq = c.freq;
+        own.format = c.format;
+        own.channels = static_cast<Uint8>(c.channels);
+        SDL_AudioSpec want = AudioRequest(&own);
+        EXPECT_EQ(want.freq, c.freq);
+        EXPECT_EQ(want.format, c.format) << c.freq;
+        EXPECT_EQ(want.channels, c.channels) << c.freq;
+        EXPECT_EQ(want.samples, c.samples) << c.freq;
+        EXPECT_LE(periodMs(want), kMaxAudioPeriodMs) << c.freq;
+        EXPECT_GT(periodMs(want), kMaxAudioPeriodMs / 2.0) << c.freq;
+    }
+    // A driver that names no rate of its own plays the sound as it is stored.
+    SDL_AudioSpec want = AudioRequest(nullptr);
+    EXPECT_EQ(want.freq, 11025);
+    EXPECT_EQ(want.format, AUDIO_U8);
+    EXPECT_EQ(want.channels, 1);
+    EXPECT_EQ(want.samples, 128);
+}
+
+TEST(SdlAudio, TheDummyDeviceGrantsThePeriodAsked) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    {
+        SdlAudio audio;
+        ASSERT_TRUE(audio.IsOpen());
+        const SDL_AudioSpec& have = audio.Granted();
+        EXPECT_EQ(have.freq, AudioRequest(nullptr).freq);
+        EXPECT_EQ(have.samples, AudioRequest(nullptr).samples);
+        EXPECT_LE(periodMs(have), kMaxAudioPeriodMs);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// The hit sound reaches the device byte for byte: the disk driver writes what it is given.
+TEST(SdlAudio, TheHitSoundIsPlayedAsItIsStored) {
+    std::string out = testing::TempDir() + "varo-hit-" + std::to_string(::getpid()) + ".raw";
+    std::remove(out.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    auto wav = FindResource("STG_SOUND", 16);
+    ASSERT_GT(wav.size(), 44u);
+    SDL_AudioSpec spec{};
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &spec,
+                             &samples, &length),
+              nullptr);
+    std::vector<std::uint8_t> stored(samples, samples + length);
+    SDL_FreeWAV(samples);
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    {
+        SdlAudio audio;
+        ASSERT_TRUE(audio.IsOpen());
+        EXPECT_LE(periodMs(audio.Granted()), kMaxAudioPeriodMs);
+        audio.Play(wav);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (audio.QueuedBytes() > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(audio.QueuedBytes(), 0u);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::ifstream f(out, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    std::remove(out.c_str());
+    EXPECT_EQ(spec.freq, 11025);
+    EXPECT_EQ(stored.size(), 8592u);
+    auto at = std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end());
+    ASSERT_NE(at, bytes.end()) << bytes.size() << " bytes written";
+    EXPECT_TRUE(std::all_of(bytes.begin(), at, [](std::uint8_t b) { return b == 0x80; }));
 }
 
 TEST(SdlAudio, WithoutADeviceRunsSilentAfterOneMessage) {

@@ -6,18 +6,34 @@
 
 namespace varo {
 
-SdlAudio::SdlAudio() {
+SDL_AudioSpec AudioRequest(const SDL_AudioSpec* own) {
     SDL_AudioSpec want{};
-    want.freq = 11025;
-    want.format = AUDIO_U8;
-    want.channels = 1;
-    want.samples = 512;
+    bool hasRate = own != nullptr && own->freq > 0;
+    want.freq = hasRate ? own->freq : 11025;
+    want.format = hasRate && own->format != 0 ? own->format : AUDIO_U8;
+    want.channels = hasRate && own->channels > 0 ? own->channels : 1;
+    int most = want.freq * kMaxAudioPeriodMs / 1000;
+    want.samples = 1;
+    while (want.samples * 2 <= most && want.samples < 32768) want.samples *= 2;
+    return want;
+}
+
+SdlAudio::SdlAudio() {
+    SDL_AudioSpec own{};
+    bool known;
+    {
+        QuietStderr quiet;
+        known = SDL_GetDefaultAudioInfo(nullptr, &own, 0) == 0 ||
+                (SDL_GetNumAudioDevices(0) > 0 && SDL_GetAudioDeviceSpec(0, 0, &own) == 0);
+    }
+    SDL_AudioSpec want = AudioRequest(known ? &own : nullptr);
     {
         QuietStderr quiet;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, SDL_AUDIO_ALLOW_ANY_CHANGE);
     }
     if (device_ == 0) {
         std::fprintf(stderr, "varo: no audio device (%s); running without sound\n", SDL_GetError());
+        have_ = SDL_AudioSpec{};
         return;
     }
     SDL_PauseAudioDevice(device_, 0);
