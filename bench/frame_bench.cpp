@@ -1,6 +1,9 @@
 // Cost of one frame of play on the headless toolkit (no window, picture not copied), in a busy
 // scene with every table nearly full and the flash running, and in a quiet scene with empty
-// tables; then the frame rate of the whole game loop with no wait between frames.
+// tables; then the frame rate of the whole game loop with no wait between frames. The busy frame
+// stands beside two copies: a hot memcpy of the playfield's bytes, which stays in the L2 cache,
+// and a cold copy of the frame's own working set (Display, MapSc and ChrPic), flushed from every
+// cache before each copy, as the frame's surfaces are when a frame comes 30 ms after the last.
 //
 // Usage: frame_bench [frames-per-scene] [whole-game-frames] [busy|quiet|whole]
 // (the third argument runs one part alone, for a profiler)
@@ -24,6 +27,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -145,12 +152,37 @@ int spritesInBusyScene(const Game& g) {
     return n;
 }
 
-template <class Fill> Figures timeFrames(Game& g, int runs, Fill fill) {
+// Puts the bytes out of every cache level, so that the next touch reads them from memory.
+void evict(const void* p, std::size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+    const auto* b = static_cast<const char*>(p);
+    for (std::size_t i = 0; i < n; i += 64) _mm_clflush(b + i);
+    _mm_mfence();
+#else
+    // Elsewhere walk a block larger than any cache instead.
+    static std::vector<std::uint8_t> big(64 << 20, 1);
+    volatile std::uint8_t sink = 0;
+    for (std::size_t i = 0; i < big.size(); i += 64) sink = sink + big[i];
+    (void)p, (void)n;
+#endif
+}
+
+// The surfaces a frame of play reads and writes.
+std::size_t workingSetBytes(const Form1& f) {
+    return 4 * (f.Display.px.size() + f.MapSc.px.size() + f.ChrPic.px.size());
+}
+
+void evictWorkingSet(Form1& f) {
+    for (const Image* s : {&f.Display, &f.MapSc, &f.ChrPic}) evict(s->px.data(), 4 * s->px.size());
+}
+
+template <class Fill> Figures timeFrames(Game& g, int runs, Fill fill, bool cold = false) {
     std::vector<double> us;
     us.reserve(static_cast<std::size_t>(runs));
     const int warmup = std::max(200, runs / 20);
     for (int i = 0; i < warmup + runs; ++i) {
         fill(i);
+        if (cold) evictWorkingSet(g.form);
         auto t0 = Clock::now();
         PlayFrame(g);
         auto t1 = Clock::now();
@@ -196,6 +228,24 @@ Figures hotMemcpy(int runs) {
         asm volatile("" ::: "memory");
         auto t1 = Clock::now();
         if (i >= 200) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    return summarise(us);
+}
+
+// A copy of as many bytes as the frame's working set, from memory: both blocks are flushed
+// from the caches before each copy.
+Figures coldCopy(std::size_t bytes, int runs) {
+    std::vector<std::uint8_t> from(bytes, 1), to(bytes, 2);
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(runs));
+    for (int i = 0; i < 20 + runs; ++i) {
+        evict(from.data(), bytes);
+        evict(to.data(), bytes);
+        auto t0 = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        asm volatile("" ::: "memory");
+        auto t1 = Clock::now();
+        if (i >= 20) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     return summarise(us);
 }
@@ -255,16 +305,22 @@ int main(int argc, char** argv) {
                 cpuModel().c_str());
     std::printf("toolkit: headless, picture not kept; %d timed frames per scene\n\n", runs);
 
-    Figures busy{}, quiet{}, copyBefore{}, copyAfter{};
+    Figures busy{}, busyCold{}, quiet{}, copyBefore{}, copyAfter{}, cold{};
     int sprites = 0;
+    std::size_t workingSet = 0;
     if (part("busy")) {
         copyBefore = hotMemcpy(runs);
         Bench b;
         Game& g = *b.game;
         fillBusy(g, 0);
         sprites = spritesInBusyScene(g);
+        workingSet = workingSetBytes(g.form);
         busy = timeFrames(g, runs, [&](int i) { fillBusy(g, i); });
         copyAfter = hotMemcpy(runs);
+        const int coldRuns = std::max(100, runs / 10);
+        cold = coldCopy(workingSet, coldRuns);
+        busyCold = timeFrames(
+            g, coldRuns, [&](int i) { fillBusy(g, i); }, true);
     }
     if (part("quiet")) {
         Bench b;
@@ -284,8 +340,17 @@ int main(int argc, char** argv) {
         const Figures& copy = copyBefore.median <= copyAfter.median ? copyBefore : copyAfter;
         std::printf("%-44s %10.2f %10.2f %10.2f\n", "memcpy of 327,680 bytes, hot", copy.median,
                     copy.p99, copy.mean);
+        std::printf("%-44s %10.2f %10.2f %10.2f\n", "busy, its surfaces flushed first",
+                    busyCold.median, busyCold.p99, busyCold.mean);
+        std::printf(
+            "%-44s %10.2f %10.2f %10.2f\n",
+            ("cold copy of the working set, " + std::to_string(workingSet) + " bytes").c_str(),
+            cold.median, cold.p99, cold.mean);
         std::printf("busy frame / memcpy, medians: %.2f (copy before %.2f us, after %.2f us)\n",
                     busy.median / copy.median, copyBefore.median, copyAfter.median);
+        std::printf("busy frame / cold copy of its working set, medians: %.2f (flushed frame: "
+                    "%.2f)\n",
+                    busy.median / cold.median, busyCold.median / cold.median);
     }
     if (part("quiet"))
         std::printf("%-44s %10.2f %10.2f %10.2f\n", "quiet (empty tables)", quiet.median, quiet.p99,

@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "app/window_loop.h"
+#include "bench/autoplay_toolkit.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "gfx/sdl/sdl_toolkit.h"
@@ -28,37 +29,19 @@ using Clock = std::chrono::steady_clock;
 
 struct Stop {};
 
-// Forwards every operation to the SDL toolkit. On top of that it presses Z on the title screen
-// and F2 on the game-over screen (the game reads them as it reads real key events), keeps Z held,
-// times Present, and ends the run at the n-th present.
-class CountingToolkit : public Toolkit {
+// Plays by itself, times Present, and ends the run at the n-th present.
+class CountingToolkit : public AutoPlayToolkit {
   public:
     CountingToolkit(std::unique_ptr<Toolkit> inner, int frames)
-        : inner_(std::move(inner)), frames_(frames) {}
+        : AutoPlayToolkit(std::move(inner)), frames_(frames) {}
 
-    Game* game = nullptr;
     int presents = 0;
     double presentSeconds = 0;
     Clock::time_point firstPresent, lastPresent;
 
-    std::uint32_t TimeGetTime() override { return inner_->TimeGetTime(); }
-    bool PollEvent(InputEvent& ev) override {
-        if (game && game->GameMode != lastMode_) {
-            lastMode_ = game->GameMode;
-            if (lastMode_ == 0 || lastMode_ == 2) {
-                ev = InputEvent{EventKind::KeyDown};
-                ev.key = lastMode_ == 0 ? vk::Z : vk::F2;
-                return true;
-            }
-        }
-        return inner_->PollEvent(ev);
-    }
-    void WaitEvent(std::uint32_t ms) override { inner_->WaitEvent(ms); }
-    // Z held as a player would hold it, so the 100 ms key poll keeps the ship firing.
-    bool KeyIsDown(int key) override { return key == vk::Z || inner_->KeyIsDown(key); }
     void Present(const WindowFrame& window) override {
         auto t0 = Clock::now();
-        inner_->Present(window);
+        AutoPlayToolkit::Present(window);
         auto t1 = Clock::now();
         if (presents == 0)
             firstPresent = t1;
@@ -67,27 +50,9 @@ class CountingToolkit : public Toolkit {
         lastPresent = t1;
         if (++presents == frames_ + 1) throw Stop{};
     }
-    void ShowWindow() override { inner_->ShowWindow(); }
-    void SetCaption(std::string_view utf8) override { inner_->SetCaption(utf8); }
-    void BeginWindowDrag() override { inner_->BeginWindowDrag(); }
-    TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override {
-        return inner_->RenderText(font, utf8);
-    }
-    void PlaySound(std::span<const std::uint8_t> wav) override { inner_->PlaySound(wav); }
-    unsigned JoyGetNumDevs() override { return inner_->JoyGetNumDevs(); }
-    unsigned JoyGetPosEx(unsigned id, JoyInfoEx& info) override {
-        return inner_->JoyGetPosEx(id, info);
-    }
-    std::string ExecutableDir() override { return inner_->ExecutableDir(); }
-    [[noreturn]] void EndProcess() override {
-        inner_->EndProcess();
-        std::abort(); // the inner one never returns either; the interface cannot say so
-    }
 
   private:
-    std::unique_ptr<Toolkit> inner_;
     int frames_;
-    int lastMode_ = -1;
 };
 
 bool run(int frames, int scale) {
