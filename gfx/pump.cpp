@@ -92,8 +92,13 @@ void PumpEvents(PumpState& state, Toolkit& tk, Form1& form, WindowEvents& events
         std::uint32_t now = tk.TimeGetTime();
         std::uint32_t elapsed = now - frame.lastFrameTime;
         if (frame.waitMs > 0 && elapsed < static_cast<std::uint32_t>(frame.waitMs)) {
-            std::uint32_t wait = std::min(static_cast<std::uint32_t>(frame.waitMs) - elapsed,
-                                          pump.msToTimerTick(now));
+            std::uint32_t wait = static_cast<std::uint32_t>(frame.waitMs) - elapsed;
+            // Where frames come at least twice a tick, a tick that falls between two frames
+            // waits for the next one's wake-up and runs just before it, at most half a period
+            // late: the game sleeps through it, and no tick is lost. Its key reading is only
+            // ever seen by that frame.
+            if (static_cast<std::uint32_t>(frame.waitMs) > kTimerMs / 2)
+                wait = std::min(wait, pump.msToTimerTick(now));
             if (wait > 0) tk.WaitEvent(wait);
         }
     }

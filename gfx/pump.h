@@ -40,7 +40,9 @@ struct FrameSchedule {
 };
 
 // Handles every waiting event, the 100 ms timer included, then returns. When the last frame
-// test said no, it first sleeps until the frame is due (never past it).
+// test said no, it first sleeps until the frame is due (never past it). With frames due at most
+// 50 ms apart the timer does not end that sleep: its tick runs at the frame's wake-up, before
+// the frame.
 void PumpEvents(PumpState& pump, Toolkit& tk, Form1& form, WindowEvents& events,
                 FrameSchedule frame);
 

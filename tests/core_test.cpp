@@ -6,8 +6,12 @@
 #include "game/random.h"
 #include "game/score_text.h"
 #include "gfx/headless.h"
+#include "gfx/pump.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace varo {
 namespace {
@@ -46,6 +50,78 @@ TEST(FrameClock, FrameGate) {
         EXPECT_EQ(g.LastFrameTime, c.due ? c.now : c.last);
         EXPECT_EQ(g.FrameCount, c.due ? 8u : 7u);
         EXPECT_EQ(loop.pump.FrameNotDue, !c.due) << "a no lets the next pump wait";
+    }
+}
+
+// Runs the pump and the frame test as a screen loop does, on the headless clock with no input,
+// for three seconds, and records when the timer ticked, when frames began and when the game
+// woke from a wait.
+struct ClockRun {
+    std::vector<std::uint32_t> ticks, frames, wakes;
+};
+
+ClockRun runClock(int waitMs) {
+    struct Recorder final : WindowEvents {
+        HeadlessToolkit& tk;
+        ClockRun& run;
+        Recorder(HeadlessToolkit& t, ClockRun& r) : tk(t), run(r) {}
+        void KeyDown(int) override {}
+        void KeyUp(int) override {}
+        void MouseDown(Control, int) override {}
+        void MenuClick(MenuId) override {}
+        void Close() override {}
+        void Timer() override { run.ticks.push_back(tk.now); }
+        void JoystickAdded() override {}
+        void JoystickRemoved() override {}
+    };
+    ClockRun run;
+    HeadlessToolkit tk;
+    Form1 form;
+    PumpState state;
+    Recorder events(tk, run);
+    tk.now = 1'000'000; // on the timer's phase: the first tick is due at once
+    state.TimerLast = tk.now - 100;
+    std::uint32_t last = 0;
+    while (tk.now < 1'003'000) {
+        std::uint32_t before = tk.now;
+        PumpEvents(state, tk, form, events, {last, waitMs});
+        if (tk.now != before) run.wakes.push_back(tk.now);
+        if (tk.now - last < static_cast<std::uint32_t>(waitMs)) {
+            state.FrameNotDue = true;
+            continue;
+        }
+        last = tk.now;
+        run.frames.push_back(tk.now);
+    }
+    return run;
+}
+
+TEST(FrameClock, TheTimerTicksAtTheFramesWakeUpWhereFramesComeTwiceATick) {
+    for (int waitMs : {30, 50, 16, 1}) {
+        SCOPED_TRACE(waitMs);
+        ClockRun run = runClock(waitMs);
+        // The game woke only for frames, never for the timer alone.
+        for (std::uint32_t w : run.wakes)
+            EXPECT_TRUE(std::count(run.frames.begin(), run.frames.end(), w)) << w;
+        // Every tick, none lost, each no later than the frame after it was due, and that
+        // frame follows it in the same pass.
+        ASSERT_GE(run.ticks.size(), 30u);
+        for (std::size_t k = 0; k < run.ticks.size(); ++k) {
+            std::uint32_t due = 1'000'000 + 100 * static_cast<std::uint32_t>(k);
+            EXPECT_GE(run.ticks[k], due) << k;
+            EXPECT_LE(run.ticks[k], due + static_cast<std::uint32_t>(waitMs)) << k;
+            EXPECT_TRUE(std::count(run.frames.begin(), run.frames.end(), run.ticks[k])) << k;
+        }
+    }
+}
+
+TEST(FrameClock, TheTimerWakesTheGameWhereFramesAreFurtherApart) {
+    for (int waitMs : {51, 70, 250}) {
+        SCOPED_TRACE(waitMs);
+        ClockRun run = runClock(waitMs);
+        ASSERT_GE(run.ticks.size(), 30u);
+        for (std::size_t k = 0; k < run.ticks.size(); ++k)
+            EXPECT_EQ(run.ticks[k], 1'000'000 + 100 * static_cast<std::uint32_t>(k)) << k;
     }
 }
 
