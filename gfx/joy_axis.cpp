@@ -10,7 +10,24 @@ namespace {
 // dead zone of its own, so the ship would drift.
 constexpr int kDeadZone = 2621;
 
+// How far from a direction (in hundredths of a degree) the hat still points that way: the
+// diagonals between two directions count for both.
+constexpr std::uint32_t kPovReach = 6750;
+
+bool povPoints(std::uint32_t pov, std::uint32_t towards) {
+    std::uint32_t d = (pov + 36000 - towards) % 36000;
+    return std::min(d, 36000 - d) < kPovReach;
+}
+
 } // namespace
+
+void SteerWithPov(std::uint32_t pov, std::int16_t& x, std::int16_t& y) {
+    if (pov >= 36000) return; // centred, or no reading
+    if (povPoints(pov, 0)) y = -32768;
+    if (povPoints(pov, 18000)) y = 32767;
+    if (povPoints(pov, 27000)) x = -32768;
+    if (povPoints(pov, 9000)) x = 32767;
+}
 
 std::uint32_t JoyAxisPosition(std::int16_t value) {
     if (value >= -kDeadZone && value <= kDeadZone) return 32767;

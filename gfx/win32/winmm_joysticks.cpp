@@ -23,26 +23,34 @@ bool WinmmJoysticks::answers(unsigned id) {
 
 unsigned WinmmJoysticks::GetPosEx(unsigned id, JoyInfoEx& out) {
     if (id > 1) return kJoyErrUnplugged;
+    if (!ranges_[id]) {
+        JOYCAPSW caps{};
+        Range range;
+        if (joyGetDevCapsW(id, &caps, sizeof(caps)) == JOYERR_NOERROR) {
+            range = {caps.wXmin, caps.wXmax, caps.wYmin, caps.wYmax};
+            range.pov = (caps.wCaps & JOYCAPS_HASPOV) != 0;
+        }
+        ranges_[id] = range;
+    }
+    const Range range = *ranges_[id];
     JOYINFOEX info{};
     info.dwSize = sizeof(info);
-    info.dwFlags = out.dwFlags;
+    // A stick without a hat may leave dwPOV at 0, which would read as forward.
+    info.dwFlags = out.dwFlags | (range.pov ? JOY_RETURNPOVCTS : 0);
     MMRESULT r = joyGetPosEx(id, &info);
     if (r != JOYERR_NOERROR) {
         ranges_[id].reset(); // a stick plugged in again may be another one
         return r;
     }
-    if (!ranges_[id]) {
-        JOYCAPSW caps{};
-        Range range;
-        if (joyGetDevCapsW(id, &caps, sizeof(caps)) == JOYERR_NOERROR)
-            range = {caps.wXmin, caps.wXmax, caps.wYmin, caps.wYmax};
-        ranges_[id] = range;
-    }
-    const Range& range = *ranges_[id];
-    out.dwXpos = JoyAxisPosition(JoyAxisFromRange(info.dwXpos, range.xMin, range.xMax));
-    out.dwYpos = JoyAxisPosition(JoyAxisFromRange(info.dwYpos, range.yMin, range.yMax));
+    std::int16_t x = JoyAxisFromRange(info.dwXpos, range.xMin, range.xMax);
+    std::int16_t y = JoyAxisFromRange(info.dwYpos, range.yMin, range.yMax);
+    // Many simple pads have their D-pad as the hat rather than as axes.
+    if (range.pov) SteerWithPov(info.dwPOV, x, y);
+    out.dwXpos = JoyAxisPosition(x);
+    out.dwYpos = JoyAxisPosition(y);
     out.dwButtons = info.dwButtons;
     out.dwButtonNumber = info.dwButtonNumber;
+    out.dwPOV = range.pov ? info.dwPOV : JOY_POVCENTERED;
     return JOYERR_NOERROR;
 }
 

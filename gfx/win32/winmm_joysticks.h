@@ -20,6 +20,7 @@ class WinmmJoysticks {
   private:
     struct Range {
         std::uint32_t xMin = 0, xMax = 65535, yMin = 0, yMax = 65535;
+        bool pov = false;
     };
     bool answers(unsigned id);
 

@@ -174,6 +174,33 @@ TEST(JoyAxis, DriverRangeToPositionWithTheDeadZone) {
             << c.raw << " in " << c.min << ".." << c.max;
 }
 
+TEST(JoyAxis, TheHatSteersLikeADpad) {
+    struct Case {
+        std::uint32_t pov;
+        std::int16_t x, y; // from a stick at rest one unit off the centre
+    };
+    const Case cases[] = {
+        {65535, 1, -1},                          // centred: the stick's own values
+        {0, 1, -32768},                          // forward
+        {4500, 32767, -32768},                   // forward and right
+        {9000, 32767, -1},                       // right
+        {13500, 32767, 32767},                   // back and right
+        {18000, 1, 32767},                       // back
+        {22500, -32768, 32767},                  // back and left
+        {27000, -32768, -1},                     // left
+        {31500, -32768, -32768},                 // forward and left
+        {35999, 1, -32768},                      // just left of forward is still forward
+        {2000, 1, -32768},                       // a continuous hat between the eight directions
+        {7000, 32767, -1},       {36000, 1, -1}, // no reading
+    };
+    for (const Case& c : cases) {
+        std::int16_t x = 1, y = -1;
+        SteerWithPov(c.pov, x, y);
+        EXPECT_EQ(x, c.x) << c.pov;
+        EXPECT_EQ(y, c.y) << c.pov;
+    }
+}
+
 TEST(Win32Paths, ExecutableFolderAndUtf16) {
     std::string dir = Win32ExecutableDir();
     ASSERT_FALSE(dir.empty());
