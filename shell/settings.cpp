@@ -14,6 +14,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The game keeps paths as UTF-8. A path made from a plain string, or read back as one, would be
+// taken in the ANSI code page on Windows, where a user or folder name outside it (Jürgen,
+// 山田) is lost; through char8_t it is the same on every system.
+fs::path pathOf(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Of(const fs::path& path) {
+    std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
 const std::string& readPathOf(const Game& g) {
     return g.SettingsReadPath.empty() ? g.SettingsPath : g.SettingsReadPath;
 }
@@ -33,23 +45,23 @@ std::string SettingsConfigDir() {
     // The roaming application data folder, %APPDATA%\varo.
     const wchar_t* appData = _wgetenv(L"APPDATA");
     if (appData == nullptr || *appData == L'\0') return {};
-    std::u8string dir = (fs::path(appData) / "varo").lexically_normal().u8string();
-    return std::string(dir.begin(), dir.end());
-#endif
+    return utf8Of((fs::path(appData) / "varo").lexically_normal());
+#else
     fs::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = xdg;
+        base = pathOf(xdg);
     else if (const char* home = std::getenv("HOME"); home && *home)
-        base = fs::path(home) / ".config";
+        base = pathOf(home) / ".config";
     else
         return {};
-    return (base / "varo").lexically_normal().string();
+    return utf8Of((base / "varo").lexically_normal());
+#endif
 }
 
 SettingsFiles ChooseSettingsFiles(const SettingsPlace& place) {
     const std::string beside = place.exeDir + "VARO.INI";
     if (place.configDir.empty()) return {beside, beside};
-    const std::string config = (fs::path(place.configDir) / "VARO.INI").string();
+    const std::string config = utf8Of(pathOf(place.configDir) / "VARO.INI");
     if (place.installed) return {config, config};
     if (place.exeDirWritable) return {beside, beside};
     return {place.configFileExists ? config : beside, config};
@@ -59,12 +71,12 @@ SettingsFiles SettingsFilesFor(const std::string& exeDir) {
     SettingsPlace place;
     place.exeDir = exeDir;
     std::error_code ec;
-    place.installed =
-        !InstallMarker().empty() && fs::is_regular_file(exeDir + std::string(InstallMarker()), ec);
+    place.installed = !InstallMarker().empty() &&
+                      fs::is_regular_file(pathOf(exeDir + std::string(InstallMarker())), ec);
     place.exeDirWritable = SystemFileOps().folderWritable(exeDir);
     place.configDir = SettingsConfigDir();
     place.configFileExists =
-        !place.configDir.empty() && fs::exists(fs::path(place.configDir) / "VARO.INI", ec);
+        !place.configDir.empty() && fs::exists(pathOf(place.configDir) / "VARO.INI", ec);
     return ChooseSettingsFiles(place);
 }
 
@@ -87,9 +99,9 @@ void SaveSettings(Game& g) {
     if (path.empty()) return;
     // Only the config folder is ever made: a game folder that was moved away stays gone.
     const std::string configDir = SettingsConfigDir();
-    if (!configDir.empty() && fs::path(path).parent_path().lexically_normal() == configDir) {
+    if (!configDir.empty() && pathOf(path).parent_path().lexically_normal() == pathOf(configDir)) {
         std::error_code ec;
-        fs::create_directories(configDir, ec);
+        fs::create_directories(pathOf(configDir), ec);
     }
     // A first save into the config folder carries over what the file beside the game held.
     std::string seed;

@@ -1,11 +1,14 @@
 // The settings file's Windows calls, on a real folder under Wine: the same bytes as on Linux,
 // the atomic replace, refusals that leave the old file alone, the application-data folder.
 
+#include "gfx/headless.h"
 #include "shell/profile.h"
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,4 +114,46 @@ TEST_F(SettingsFile, FolderWritableAndTheApplicationDataFolder) {
 
     ASSERT_EQ(_wputenv_s(L"APPDATA", dir_.c_str()), 0);
     EXPECT_EQ(SettingsConfigDir(), utf8(dir_ / "varo"));
+}
+
+// A player whose user name is outside the ANSI code page runs a copy from a folder with such a
+// name that cannot be written (under Program Files, or unpacked read-only). tests/win32/
+// read-only-folder makes that folder, VARO.INI in it, and the lock on it, and names the work
+// folder in VARO_READ_ONLY_WORK; run alone, this has nothing to work on.
+TEST(ReadOnlyGameFolder, SettingsGoToTheApplicationDataFolderOfAnyUserName) {
+    const char* workEnv = std::getenv("VARO_READ_ONLY_WORK");
+    if (workEnv == nullptr) GTEST_SKIP() << "run through tests/win32/read-only-folder";
+    const fs::path work = fs::path(std::u8string(workEnv, workEnv + std::strlen(workEnv)));
+    const fs::path game = work / u8"Spiele José ゲーム";
+    const fs::path profile = work / u8"users" / u8"Jürgen 山田";
+    const fs::path appData = profile / "AppData" / "Roaming";
+    ASSERT_TRUE(fs::is_directory(game));
+    fs::create_directories(appData);
+    ASSERT_EQ(_wputenv_s(L"USERPROFILE", profile.c_str()), 0);
+    ASSERT_EQ(_wputenv_s(L"APPDATA", appData.c_str()), 0);
+    const std::string beside = utf8(game / "VARO.INI");
+    const std::string inAppData = utf8(appData / "varo" / "VARO.INI");
+
+    SettingsFiles first = SettingsFilesFor(utf8(game) + "\\");
+    EXPECT_EQ(first.read, beside) << "until there is a file of its own, the one beside the game";
+    EXPECT_EQ(first.save, inAppData);
+
+    HeadlessToolkit tk;
+    Game g(tk);
+    g.SettingsPath = first.save;
+    g.SettingsReadPath = first.read;
+    LoadSettings(g);
+    EXPECT_EQ(g.HiScore, 4321);
+    g.HiScore = 5000;
+    SaveSettings(g);
+    std::ifstream in(appData / "varo" / "VARO.INI", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "[V ARO]\r\nWEI=5\r\nHISCORE=5000\r\nSE=True\r\n");
+    std::ifstream old(game / "VARO.INI", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}),
+              "[V ARO]\r\nWEI=5\r\nHISCORE=4321\r\n");
+
+    SettingsFiles next = SettingsFilesFor(utf8(game) + "\\");
+    EXPECT_EQ(next.read, inAppData) << "the next run reads what this one saved";
+    EXPECT_EQ(next.save, inAppData);
 }
