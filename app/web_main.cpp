@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/window_loop.h"
 #include "gfx/web/web_toolkit.h"
 #include "shell/settings.h"
 
@@ -9,6 +10,7 @@ int main() {
     SettingsFiles settings = SettingsFilesFor("/");
     std::unique_ptr<WebToolkit> tk = CreateWebToolkit({LoadScaleSetting(settings.read)});
     auto game = std::make_unique<Game>(*tk);
+    WindowLoop loop(*game);
     game->SettingsPath = settings.save;
     game->SettingsReadPath = settings.read;
     // Closing or hiding the page is the browser's way of ending the program: keep what the

@@ -17,7 +17,7 @@ set(VARO_WEB_JS ${PROJECT_SOURCE_DIR}/gfx/web/backend.js)
 # browser (Asyncify). The program starts no threads: a thread build needs headers that a plain
 # static host does not send.
 add_executable(varo app/web_main.cpp)
-target_link_libraries(varo PRIVATE varo_game varo_web)
+target_link_libraries(varo PRIVATE varo_app varo_web)
 target_link_options(varo PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free "SHELL:--pre-js ${VARO_WEB_JS}")

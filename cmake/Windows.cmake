@@ -10,7 +10,7 @@ target_compile_definitions(varo_win32 PUBLIC _WIN32_WINNT=0x0A00 WINVER=0x0A00 U
 
 # A window program: no console opens beside the game.
 add_executable(varo WIN32 app/win32_main.cpp)
-target_link_libraries(varo PRIVATE varo_game varo_win32)
+target_link_libraries(varo PRIVATE varo_app varo_win32)
 # The ZIP carries no symbols: a third of its size.
 target_link_options(varo PRIVATE $<$<CONFIG:Release>:-s>)
 
