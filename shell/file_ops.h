@@ -55,7 +55,7 @@ struct FileOps {
 FileOps SystemFileOps();
 
 // Refusals of our own, beside the system's errors.
-enum class SaveRefusal { NotRegularFile = 1, PlantedLink };
+enum class SaveRefusal { NotRegularFile = 1, PlantedLink, HeldOpen };
 std::error_code make_error_code(SaveRefusal);
 
 } // namespace varo

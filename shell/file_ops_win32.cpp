@@ -20,6 +20,28 @@ std::filesystem::path widePath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// Another program (an editor, a virus scan, a sync client) may hold the file open without
+// sharing it, mostly for a moment: an open or rename that meets such a hold is tried again
+// for this long before the hold is reported.
+constexpr DWORD kHeldOpenWaitMs = 1500;
+constexpr DWORD kHeldOpenStepMs = 50;
+
+bool heldOpen(DWORD err) { return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION; }
+
+// Runs `attempt` (true on success, else with the thread's last error set) until it succeeds,
+// fails for another reason, or the wait for a hold is over.
+template <class Attempt> bool untilNotHeld(Attempt attempt) {
+    for (DWORD waited = 0;; waited += kHeldOpenStepMs) {
+        if (attempt()) return true;
+        DWORD err = GetLastError();
+        if (!heldOpen(err) || waited >= kHeldOpenWaitMs) {
+            SetLastError(err);
+            return false;
+        }
+        Sleep(kHeldOpenStepMs);
+    }
+}
+
 // The errors the save's logic tells apart, as portable conditions; the rest as they are.
 std::error_code errorOf(DWORD err) {
     switch (err) {
@@ -27,8 +49,9 @@ std::error_code errorOf(DWORD err) {
     case ERROR_PATH_NOT_FOUND: return std::make_error_code(std::errc::no_such_file_or_directory);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return std::make_error_code(std::errc::file_exists);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return std::make_error_code(std::errc::permission_denied);
+    case ERROR_ACCESS_DENIED: return std::make_error_code(std::errc::permission_denied);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return SaveRefusal::HeldOpen;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return std::make_error_code(std::errc::no_space_on_device);
     default: return {static_cast<int>(err), std::system_category()};
@@ -52,9 +75,15 @@ class Handle {
 };
 
 HANDLE openExisting(const std::string& path, DWORD access) {
-    return CreateFileW(widePath(path).c_str(), access,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::filesystem::path wide = widePath(path);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    untilNotHeld([&] {
+        h = CreateFileW(wide.c_str(), access,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h != INVALID_HANDLE_VALUE;
+    });
+    return h;
 }
 
 std::error_code readAll(HANDLE h, std::string& out) {
@@ -136,8 +165,11 @@ std::error_code close(FileHandle handle) {
 // One rename on the same volume, written through to the disk before it returns: a reader sees
 // the old file or the new one.
 std::error_code replace(const std::string& from, const std::string& to) {
-    return MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+    const std::filesystem::path source = widePath(from), target = widePath(to);
+    return untilNotHeld([&] {
+        return MoveFileExW(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    })
                ? std::error_code()
                : lastError();
 }

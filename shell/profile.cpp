@@ -15,6 +15,9 @@ class RefusalCategory : public std::error_category {
         case SaveRefusal::NotRegularFile: return "Not a regular file";
         case SaveRefusal::PlantedLink:
             return "Refusing to follow a symbolic link that another user may have made";
+        case SaveRefusal::HeldOpen:
+            return "Another program holds the file open (an editor, a virus scan or a sync "
+                   "client); close it and the next exit saves";
         }
         return "Refused";
     }

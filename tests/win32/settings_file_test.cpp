@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -93,6 +94,41 @@ TEST_F(SettingsFile, RefusedSavesLeaveTheOldFileAlone) {
     EXPECT_NE(WriteProfileValues("V ARO", kExitValues, path_), "");
     EXPECT_TRUE(fs::is_directory(dir_ / "VARO.INI"));
     EXPECT_EQ(GetPrivateProfileIntA("V ARO", "WEI", 30, path_), 30u) << "a folder reads as none";
+}
+
+// An editor, a virus scan or a sync client holding VARO.INI open without sharing it: the save
+// waits a moment for it, and gives up with a reason that says so when the hold goes on.
+TEST_F(SettingsFile, AFileHeldOpenByAnotherProgram) {
+    const std::string old = "[V ARO]\r\nWEI=5\r\n";
+    put(old);
+    auto hold = [&] {
+        return CreateFileW((dir_ / "VARO.INI").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+
+    HANDLE held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const DWORD start = GetTickCount();
+    std::string reason = WriteProfileValues("V ARO", kExitValues, path_);
+    const DWORD took = GetTickCount() - start;
+    CloseHandle(held);
+    EXPECT_NE(reason.find("Another program holds the file open"), std::string::npos) << reason;
+    EXPECT_GE(took, 1000u) << "gave up at once";
+    EXPECT_LT(took, 10000u) << "the exit waits a bounded time";
+    EXPECT_EQ(bytes(), old);
+    EXPECT_EQ(names().size(), 1u) << "no temporary file is left";
+
+    // A hold let go of while the save waits: the save goes through.
+    held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release([held] {
+        Sleep(300);
+        CloseHandle(held);
+    });
+    reason = WriteProfileValues("V ARO", kExitValues, path_);
+    release.join();
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(bytes(), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
 }
 
 TEST_F(SettingsFile, TemporaryFilesOfEndedProcessesAreCleared) {
