@@ -133,10 +133,11 @@ std::error_code readForUpdate(const std::string& path, std::string& bytes, FileS
 }
 
 // The new file takes the folder's permissions, as any new file there would; Windows keeps no
-// mode bits to copy.
+// mode bits to copy. A leading dot hides nothing on Windows: the temporary file is marked
+// hidden, so that one a crash left behind does not show beside varo.exe.
 std::error_code create(const std::string& path, const FileStatus*, FileHandle& handle) {
     HANDLE h = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError();
     handle = reinterpret_cast<FileHandle>(h);
     return {};
@@ -166,6 +167,8 @@ std::error_code close(FileHandle handle) {
 // the old file or the new one.
 std::error_code replace(const std::string& from, const std::string& to) {
     const std::filesystem::path source = widePath(from), target = widePath(to);
+    // The file keeps its attributes through the rename: it goes in place visible.
+    SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
     return untilNotHeld([&] {
         return MoveFileExW(source.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

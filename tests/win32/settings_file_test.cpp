@@ -68,7 +68,15 @@ TEST_F(SettingsFile, FirstSaveWritesTheFileAsOnEveryPlatform) {
     EXPECT_EQ(WriteProfileValues("V ARO", kExitValues, path_), "");
     EXPECT_EQ(bytes(), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
     EXPECT_EQ(names(), std::vector<std::string>{"VARO.INI"}) << "no temporary file is left";
+    EXPECT_FALSE(GetFileAttributesW((dir_ / "VARO.INI").c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(GetPrivateProfileIntA("V ARO", "HISCORE", 0, path_), 1000u);
+
+    // What a save killed before its rename would leave: hidden, as a leading dot is elsewhere.
+    FileOps ops = SystemFileOps();
+    FileHandle temp = 0;
+    ASSERT_FALSE(ops.create(utf8(dir_ / ".VARO.INI.tmp-1-0"), nullptr, temp));
+    ops.close(temp);
+    EXPECT_TRUE(GetFileAttributesW((dir_ / ".VARO.INI.tmp-1-0").c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(GetPrivateProfileStringA("v aro", "se", "x", 256, path_), "True");
 }
 
