@@ -2,11 +2,6 @@
 # tests cross-built and run under node through CTest's cross-compiling emulator, the browser
 # tests in a headless Chromium, and the ZIP.
 
-# C++ exceptions are caught only where they were compiled in and linked; the headless tests stop
-# the game by throwing, and the settings file catches what the standard library throws.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
-
 # The page's backend: its C++ half and, put before the compiled program, its JavaScript half.
 add_library(varo_web STATIC gfx/web/web_toolkit.cpp)
 target_link_libraries(varo_web PUBLIC varo_gfx)
@@ -35,5 +30,10 @@ if(BUILD_TESTING)
     set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # C++ exceptions are caught only in code compiled and linked with them; the headless tests
+    # stop the game by throwing. The game itself is built without: catching would route every
+    # call that has a cleanup through JavaScript, and Asyncify cannot unwind a wait through that.
+    target_compile_options(gtest PUBLIC -fexceptions)
+    target_link_options(gtest PUBLIC -fexceptions)
     add_subdirectory(tests/web)
 endif()

@@ -186,6 +186,14 @@ Module.varo = (function () {
         },
         wait: function (ms) {
             if (page.queue.length) return Promise.resolve();
+            if (ms === 0) {
+                // One turn of the browser, without the clamp that timers have.
+                return new Promise((resolve) => {
+                    const ch = new MessageChannel();
+                    ch.port1.onmessage = () => resolve();
+                    ch.port2.postMessage(0);
+                });
+            }
             return new Promise((resolve) => {
                 const done = () => { page.wake = null; clearTimeout(timer); resolve(); };
                 const timer = setTimeout(done, ms);

@@ -92,7 +92,14 @@ class PageToolkit final : public WebToolkit {
 
     bool PollEvent(InputEvent& out) override {
         int ev[7];
-        if (!varo_page_poll(ev)) return false;
+        if (!varo_page_poll(ev)) {
+            // Without a wait (the no-wait option) the loops never sleep: hand the browser a
+            // turn now and then all the same, to show the picture and take the input.
+            if (varo_page_now() - lastYield_ < kLongestTurnMs) return false;
+            varo_page_wait(0);
+            lastYield_ = varo_page_now();
+            if (!varo_page_poll(ev)) return false;
+        }
         out = InputEvent{};
         out.kind = static_cast<EventKind>(ev[0]);
         out.key = ev[1];
@@ -110,6 +117,7 @@ class PageToolkit final : public WebToolkit {
         // A deadline already passed arrives here as a huge unsigned count: do not wait at all.
         if (ms == 0 || ms > static_cast<std::uint32_t>(INT_MAX)) return;
         varo_page_wait(static_cast<int>(ms));
+        lastYield_ = varo_page_now();
     }
 
     bool KeyIsDown(int key) override { return varo_page_key_down(key) != 0; }
@@ -185,6 +193,8 @@ class PageToolkit final : public WebToolkit {
     }
 
   private:
+    static constexpr double kLongestTurnMs = 12;
+    double lastYield_ = 0;
     Image picture_;
     std::vector<std::uint32_t> rgba_;
     bool shownOnce_ = false;
