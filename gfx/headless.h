@@ -46,6 +46,8 @@ class HeadlessToolkit : public Toolkit {
     IconImage icon;
     int drags = 0;
     std::vector<PictureRect> dragAreas;
+    bool menuActive = false; // what the pump last said of the menu bar
+    int menuActivations = 0;
     int soundsPlayed = 0;                    // a count, so that a long run does not grow
     std::span<const std::uint8_t> lastSound; // the last sound played
     unsigned numDevs = 0;                    // joyGetNumDevs
@@ -64,6 +66,10 @@ class HeadlessToolkit : public Toolkit {
     void BeginWindowDrag() override { ++drags; }
     void SetDragAreas(std::span<const PictureRect> areas) override {
         dragAreas.assign(areas.begin(), areas.end());
+    }
+    void SetMenuActive(bool active) override {
+        menuActivations += active && !menuActive;
+        menuActive = active;
     }
     TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override;
     void PlaySound(std::span<const std::uint8_t> wav) override {

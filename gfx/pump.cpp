@@ -55,6 +55,7 @@ struct Pump {
 
         bool wasActive = MenuIsActive(form.menu);
         MenuResult r = MenuHandleEvent(form.menu, ev, tk, form.text);
+        tk.SetMenuActive(MenuIsActive(form.menu));
         if (r.fired) {
             MenuId item = r.fired->id;
             PresentWindow(form, tk);

@@ -119,6 +119,9 @@ class Toolkit {
     // window itself hands these areas to it (the press then never reaches the game); the
     // others move the window when BeginWindowDrag is called.
     virtual void SetDragAreas(std::span<const PictureRect>) {}
+    // While the menu bar is active or a drop-down is open, every press belongs to the menu: the
+    // drag areas move nothing then, even where a drop-down lies over them.
+    virtual void SetMenuActive(bool) {}
 
     // Where the platform draws the menu bar itself: mirrors the menu's captions, check marks and
     // enabled items into it, reports a chosen item as a MenuCommand and returns true; the

@@ -754,6 +754,37 @@ TEST(MenuThroughThePump, ItemsFireAndEscStaysInTheMenu) {
     EXPECT_TRUE(g.LeftHeld);
 }
 
+// The toolkit hears while the menu holds the presses, so that a window manager is not asked to
+// move the window for a press on a drop-down that lies over the playfield.
+TEST(MenuThroughThePump, TheToolkitKnowsWhileTheMenuIsActive) {
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> opening;
+        int escapes; // that close it all
+    };
+    const Case cases[] = {
+        {"a drop-down opened by mouse", {MouseDown(20, 9), MouseUp(20, 9)}, 2},
+        {"the bar made active by F10", {KeyDown(vk::F10), KeyUp(vk::F10)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(varo::test::BlockText);
+        Game& g = h.g();
+        for (const InputEvent& ev : c.opening) h.tk.Push(ev);
+        h.tk.StopAtPresent(h.tk.presents + 3);
+        EXPECT_THROW(g.loop->DoEvents(), HeadlessStop);
+        ASSERT_TRUE(MenuIsActive(g.form.menu));
+        EXPECT_TRUE(h.tk.menuActive);
+
+        h.tk.StopAtPresent(-1);
+        for (int i = 0; i < c.escapes; ++i) h.tk.Push(KeyDown(vk::Escape));
+        g.loop->DoEvents();
+        EXPECT_FALSE(MenuIsActive(g.form.menu));
+        EXPECT_FALSE(h.tk.menuActive);
+        EXPECT_EQ(h.tk.menuActivations, 1);
+    }
+}
+
 namespace {
 
 enum class Screen { Title, Play };

@@ -121,6 +121,8 @@ class SdlToolkit final : public Toolkit {
         if (WindowManagerMovesWindows(window_)) SDL_SetWindowHitTest(window_, &hitTest, this);
     }
 
+    void SetMenuActive(bool active) override { menuActive_ = active; }
+
     TextBitmap RenderText(const FontSpec& font, std::string_view utf8) override {
         return RenderTextTtf(font, utf8);
     }
@@ -167,12 +169,19 @@ class SdlToolkit final : public Toolkit {
 
     static SDL_HitTestResult hitTest(SDL_Window* window, const SDL_Point* at, void* data) {
         auto* self = static_cast<SdlToolkit*>(data);
+        // A press on an open drop-down is the menu's, whatever lies under it.
+        if (self->menuActive_) return SDL_HITTEST_NORMAL;
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) return SDL_HITTEST_NORMAL;
+        // A window manager asked to move the window after the button is already up would take
+        // the pointer and keep moving the window until the next click.
+        if (LeftReleaseQueued(window)) return SDL_HITTEST_NORMAL;
         InputEvent p;
         self->mapMouse(at->x, at->y, p);
         for (const PictureRect& a : self->dragAreas_)
-            if (p.x >= a.x && p.x < a.x + a.w && p.y >= a.y && p.y < a.y + a.h)
+            if (p.x >= a.x && p.x < a.x + a.w && p.y >= a.y && p.y < a.y + a.h) {
+                self->managerMove_.Started(window);
                 return SDL_HITTEST_DRAGGABLE;
+            }
         return SDL_HITTEST_NORMAL;
     }
 
@@ -189,6 +198,7 @@ class SdlToolkit final : public Toolkit {
     // Fills out and returns true when the SDL event is one the game receives.
     bool translate(const SDL_Event& ev, InputEvent& out) {
         out = InputEvent{};
+        if (managerMove_.Handle(ev)) return false;
         if (drag_.Handle(ev)) {
             if (!drag_.Active()) leftDown_ = false;
             return false;
@@ -306,9 +316,11 @@ class SdlToolkit final : public Toolkit {
     SdlJoysticks joysticks_;
     std::optional<SdlAudio> audio_;
     WindowDrag drag_;
+    ManagerMove managerMove_;
     SDL_Scancode swallowedUp_ = SDL_SCANCODE_UNKNOWN;
     bool swallowAltUp_ = false;
     bool leftDown_ = false;
+    bool menuActive_ = false;
     std::vector<PictureRect> dragAreas_;
     int windowedW_ = 0;
     int windowedH_ = 0;
@@ -325,6 +337,8 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
     // which makes every present several times slower.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // A game in a window is no reason for an X compositor to stop compositing the desktop.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // joyGetPosEx reads the stick whether or not the window has the focus, and the rest
     // position is taken before the window is even shown.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

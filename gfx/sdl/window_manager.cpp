@@ -54,6 +54,13 @@ bool x11ManagerMoves(Display* display) {
     if (data) XFree(data);
     return offered;
 }
+
+// Looks at every queued event without taking any: the predicate never matches.
+Bool seeLeftRelease(Display*, XEvent* ev, XPointer seen) {
+    if (ev->type == ButtonRelease && ev->xbutton.button == Button1)
+        *reinterpret_cast<bool*>(seen) = true;
+    return False;
+}
 #endif
 
 } // namespace
@@ -78,6 +85,71 @@ bool WindowManagerMovesWindows(SDL_Window* window) {
     case SDL_SYSWM_WAYLAND: return true;
     default: return false;
     }
+}
+
+void ManagerMove::Started(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    window_ = window;
+    // SDL keeps the release of a press it never reported to itself: only the raw X events tell.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void ManagerMove::stop() {
+    window_ = nullptr;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+}
+
+bool ManagerMove::Handle(const SDL_Event& ev) {
+    if (ev.type != SDL_SYSWMEVENT) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (window_ == nullptr || ev.syswm.msg == nullptr || ev.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return true;
+    const XEvent& x = ev.syswm.msg->msg.x11.event;
+    if (x.type == LeaveNotify && x.xcrossing.mode == NotifyGrab) {
+        stop(); // the manager has the pointer: its move ends with the release
+    } else if (x.type == ButtonRelease && x.xbutton.button == Button1) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info)) {
+            Display* display = info.info.x11.display;
+            constexpr long kMoveResizeCancel = 11;
+            XEvent cancel{};
+            cancel.xclient.type = ClientMessage;
+            cancel.xclient.window = info.info.x11.window;
+            cancel.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+            cancel.xclient.format = 32;
+            cancel.xclient.data.l[0] = x.xbutton.x_root;
+            cancel.xclient.data.l[1] = x.xbutton.y_root;
+            cancel.xclient.data.l[2] = kMoveResizeCancel;
+            cancel.xclient.data.l[3] = Button1;
+            cancel.xclient.data.l[4] = 1; // from a normal application
+            XSendEvent(display, DefaultRootWindow(display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &cancel);
+            XFlush(display);
+        }
+        stop();
+    }
+#endif
+    return true;
+}
+
+bool LeftReleaseQueued(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    bool seen = false;
+    XEvent unused;
+    // Also reads what has arrived on the connection but not yet been queued.
+    XCheckIfEvent(info.info.x11.display, &unused, seeLeftRelease,
+                  reinterpret_cast<XPointer>(&seen));
+    return seen;
+#else
+    (void)window;
+    return false;
+#endif
 }
 
 } // namespace varo
