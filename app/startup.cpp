@@ -7,6 +7,7 @@
 #include "game/screens.h"
 #include "game/scroll.h"
 #include "gfx/bitmap.h"
+#include "gfx/sprites.h"
 #include "input/joystick.h"
 #include "shell/commands.h"
 #include "shell/drag.h"
@@ -46,7 +47,7 @@ void StartUp(Game& g) {
     g.SoundBytes = FindResource("STG_SOUND", 16);
     DecodeMap(g, FindResource("MAP", 16));
     g.form.MapPic = loadSheet(10, 160, 160);
-    g.form.ChrPic = loadSheet(11, 256, 256);
+    SetSpriteSheet(g.form, loadSheet(11, 256, 256));
     g.tk->SetWindowIcon(ShipIcon(g.form.ChrPic, kIconSize));
 
     if (g.SettingsPath.empty()) {

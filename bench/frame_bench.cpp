@@ -172,8 +172,10 @@ std::size_t workingSetBytes(const Form1& f) {
     return 4 * (f.Display.px.size() + f.MapSc.px.size() + f.ChrPic.px.size());
 }
 
+// The surfaces and the sprites' rows copied out of the sheet.
 void evictWorkingSet(Form1& f) {
     for (const Image* s : {&f.Display, &f.MapSc, &f.ChrPic}) evict(s->px.data(), 4 * s->px.size());
+    evict(f.spriteRows.Data(), f.spriteRows.Bytes());
 }
 
 template <class Fill> Figures timeFrames(Game& g, int runs, Fill fill, bool cold = false) {

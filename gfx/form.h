@@ -6,6 +6,7 @@
 #include "gfx/draw_text.h"
 #include "gfx/image.h"
 #include "gfx/menubar.h"
+#include "gfx/sprite_rows.h"
 #include "gfx/toolkit.h"
 
 #include <array>
@@ -57,7 +58,8 @@ struct Form1 {
     Image Display{256, 320, kWhite};
     Image MapSc{256, 336, kWhite};
     Image MapPic;
-    Image ChrPic;
+    Image ChrPic; // replace it with SetSpriteSheet (gfx/sprites.h), which drops spriteRows
+    SpriteRows spriteRows;
 
     // Labels of the side panel, children of Picture1.
     Label Label3, Label2, LabelHISCORE, Label1, LabelSCORE, Label6, LabelLIFE, Label8, LabelPOWER;

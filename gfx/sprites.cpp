@@ -17,6 +17,15 @@ inline void maskRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict
 
 // The sheet's sprites are 32, 16, 10 and 3 pixels wide: rows of a length known at compile
 // time unroll into whole vectors with no loop around them.
+// Rows packed as w mask pixels, then w image pixels.
+template <int N>
+void maskPackedRows(Image& dst, int x, int y0, int y1, int y, const std::uint32_t* rows) {
+    for (int dy = y0; dy < y1; ++dy) {
+        const std::uint32_t* r = rows + 2 * N * (dy - y);
+        maskRow(dst.row(dy) + x, r, r + N, N);
+    }
+}
+
 template <int N>
 void maskRows(Image& dst, int x, int y0, int y1, int y, const Image& sheet, int imageX, int imageY,
               int maskX, int maskY) {
@@ -26,6 +35,11 @@ void maskRows(Image& dst, int x, int y0, int y1, int y, const Image& sheet, int 
 }
 
 } // namespace
+
+void SetSpriteSheet(Form1& f, Image sheet) {
+    f.ChrPic = std::move(sheet);
+    f.spriteRows.Clear();
+}
 
 VARO_AVX2_CLONES
 void DrawMasked(Form1& f, int x, int y, int w, int h, int imageX, int imageY, int maskX,
@@ -44,7 +58,18 @@ void DrawMasked(Form1& f, int x, int y, int w, int h, int imageX, int imageY, in
     // One pass of (d AND mask) OR image, the same result as the two passes, clipped to Display.
     int x0 = std::max(x, 0), x1 = std::min(x + w, dst.w);
     int y0 = std::max(y, 0), y1 = std::min(y + h, dst.h);
-    if (x0 == x && x1 == x + w) {
+    bool sheetWidth = w == 32 || w == 16 || w == 10 || w == 3;
+    if (x0 == x && x1 == x + w && sheetWidth) {
+        if (const std::uint32_t* rows =
+                f.spriteRows.Find(sheet, w, h, imageX, imageY, maskX, maskY)) {
+            switch (w) {
+            case 32: return maskPackedRows<32>(dst, x, y0, y1, y, rows);
+            case 16: return maskPackedRows<16>(dst, x, y0, y1, y, rows);
+            case 10: return maskPackedRows<10>(dst, x, y0, y1, y, rows);
+            case 3: return maskPackedRows<3>(dst, x, y0, y1, y, rows);
+            default: break;
+            }
+        }
         switch (w) {
         case 32: return maskRows<32>(dst, x, y0, y1, y, sheet, imageX, imageY, maskX, maskY);
         case 16: return maskRows<16>(dst, x, y0, y1, y, sheet, imageX, imageY, maskX, maskY);

@@ -2,6 +2,7 @@
 // generator, and the explosions.
 
 #include "game/enemies.h"
+#include "gfx/sprites.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ TEST(Explosions, StagesAndLength) {
     for (const Case& c : cases) {
         Harness h;
         Game& g = h.g();
-        g.form.ChrPic = ExplosionSheet();
+        SetSpriteSheet(g.form, ExplosionSheet());
         auto& table = c.raider ? g.Raiders : g.Scouts;
         table[4] = CraftRec{60, 70, 3, 3, 0, static_cast<std::int16_t>(c.startFrame), 2};
         std::vector<int> seen;

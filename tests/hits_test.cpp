@@ -2,6 +2,7 @@
 
 #include "game/hits.h"
 #include "game/play.h"
+#include "gfx/sprites.h"
 #include "harness.h"
 #include "shell/commands.h"
 
@@ -163,7 +164,7 @@ TEST(Hits, SilhouettesUseTheDrawnFrame) {
     for (Case c : {Case{-1, 0, 1}, Case{-1, 1, 2}, Case{0, 0, 3}, Case{0, 1, 4}, Case{1, 1, 6}}) {
         Harness h;
         Game& g = Playing(h);
-        g.form.ChrPic = MaskMarkers();
+        SetSpriteSheet(g.form, MaskMarkers());
         g.form.Display = Image(256, 320, 0x808080);
         g.PlayerX = 100;
         g.PlayerY = 200;
@@ -176,7 +177,7 @@ TEST(Hits, SilhouettesUseTheDrawnFrame) {
     for (int frame : {0, 1}) {
         Harness h;
         Game& g = Playing(h);
-        g.form.ChrPic = MaskMarkers();
+        SetSpriteSheet(g.form, MaskMarkers());
         g.form.Display = Image(256, 320, 0x808080);
         g.Raiders[0] = CraftAt(50, 60, 3, frame);
         g.Shots[0] = ShotAt(60, 70);

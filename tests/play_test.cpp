@@ -3,6 +3,7 @@
 #include "game/play.h"
 #include "game/ship.h"
 #include "game/shots.h"
+#include "gfx/sprites.h"
 #include "harness.h"
 #include "input/keyboard.h"
 
@@ -344,7 +345,7 @@ Image ShipSheet() {
 TEST(Ship, ImageFollowsDirectionAndFlickersEveryFrame) {
     Harness h;
     Game& g = h.g();
-    g.form.ChrPic = ShipSheet();
+    SetSpriteSheet(g.form, ShipSheet());
     g.PlayerX = 100;
     g.PlayerY = 100;
     struct Step {

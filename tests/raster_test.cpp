@@ -97,6 +97,41 @@ TEST(Sprites, MaskedAtEverySheetWidthAndClippedAtEachEdge) {
     }
 }
 
+// The sprites' rows are copied out of the sheet once; a sheet put in its place is drawn from,
+// whether it is another picture or the same buffer changed and handed back.
+TEST(Sprites, DrawFromTheSheetThatReplacedTheLast) {
+    auto sheet = [](std::uint32_t seed) {
+        Image s = noise(288, 192, seed);
+        for (auto& p : s.px) p = (p & 3) == 0 ? p : ((p & 4) ? kWhite : kBlack);
+        return s;
+    };
+    const Image background = noise(256, 320, 2);
+    for (bool sameBuffer : {false, true}) {
+        SCOPED_TRACE(sameBuffer ? "the same buffer, changed" : "another sheet");
+        Form1 form;
+        SetSpriteSheet(form, sheet(1));
+        for (int w : {32, 16, 10, 3}) DrawMasked(form, 100, 150, w, w, 8, 128, 40, 96);
+        Image next;
+        if (sameBuffer) {
+            next = std::move(form.ChrPic);
+            for (auto& p : next.px) p = ~p & 0xFFFFFF;
+        } else {
+            next = sheet(9);
+        }
+        const Image copy = next;
+        SetSpriteSheet(form, std::move(next));
+        for (int w : {32, 16, 10, 3}) {
+            SCOPED_TRACE(w);
+            form.Display = background;
+            Image want = background;
+            BitBlt(want, 100, 150, w, w, copy, 40, 96, Rop::SrcAnd);
+            BitBlt(want, 100, 150, w, w, copy, 8, 128, Rop::SrcPaint);
+            DrawMasked(form, 100, 150, w, w, 8, 128, 40, 96);
+            EXPECT_TRUE(form.Display.px == want.px);
+        }
+    }
+}
+
 TEST(BitBlt, WholeRowBandsCopyAsTheRowLoopDoes) {
     const Image src = noise(256, 336, 3);
     for (auto [y, sy, h] : {std::tuple{0, 16, 320}, {0, 300, 36}, {36, 0, 284}, {5, 330, 20}}) {
