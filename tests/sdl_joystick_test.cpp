@@ -306,5 +306,69 @@ TEST_F(SdlDevices, PluggedInGamepadSteersTheShipAndFires) {
     }
 }
 
+// The game's joystick ids stay with their devices: with two sticks plugged in, unplugging the one
+// in use leaves its id unplugged (the game's unplugged path) instead of handing the id to the
+// other stick, whose device index moves down into the gap.
+TEST(SdlJoystick, UnpluggingTheStickInUseLeavesItsIdUnplugged) {
+    auto tk = CreateSdlToolkit({1});
+    ASSERT_NE(tk, nullptr);
+    kinds(*tk);
+    auto attach = [&] {
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        SDL_Joystick* j = SDL_JoystickOpen(index);
+        EXPECT_NE(j, nullptr);
+        return j;
+    };
+    auto detach = [](SDL_Joystick* j) {
+        SDL_JoystickID instance = SDL_JoystickInstanceID(j);
+        SDL_JoystickClose(j);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == instance) {
+                EXPECT_EQ(SDL_JoystickDetachVirtual(i), 0);
+                return;
+            }
+        ADD_FAILURE() << "no such stick";
+    };
+    SDL_Joystick* first = attach();
+    SDL_Joystick* second = attach();
+    ASSERT_TRUE(first && second);
+    kinds(*tk);
+
+    Game g(*tk);
+    InitJoystick(g);
+    ReadJoyCenter(g);
+    ASSERT_EQ(g.JoyId, 0u);
+    // The other player holds fire and pushes right on the second stick.
+    SDL_JoystickSetVirtualButton(second, 0, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(second, 0, 32767);
+    PollJoystick(g);
+    EXPECT_FALSE(g.FireHeld);
+    EXPECT_FALSE(g.RightHeld);
+
+    detach(first);
+    EXPECT_EQ(kinds(*tk), std::vector<EventKind>{EventKind::JoyRemoved});
+    OnJoystickRemoved(g);
+    EXPECT_TRUE(g.JoyLost) << "the stick in use was unplugged";
+    PollJoystick(g);
+    EXPECT_FALSE(g.FireHeld) << "the game reads the other player's stick";
+    EXPECT_FALSE(g.RightHeld);
+    JoyInfoEx info{};
+    EXPECT_EQ(tk->JoyGetPosEx(0, info), kJoyErrUnplugged);
+    ASSERT_EQ(tk->JoyGetPosEx(1, info), kJoyErrNoError) << "the second stick keeps its id";
+    EXPECT_EQ(info.dwButtons, 1u);
+
+    // A stick plugged in now takes the free id, and the second one still keeps its own.
+    SDL_Joystick* third = attach();
+    ASSERT_NE(third, nullptr);
+    info = JoyInfoEx{};
+    ASSERT_EQ(tk->JoyGetPosEx(0, info), kJoyErrNoError);
+    EXPECT_EQ(info.dwButtons, 0u);
+    ASSERT_EQ(tk->JoyGetPosEx(1, info), kJoyErrNoError);
+    EXPECT_EQ(info.dwButtons, 1u);
+    detach(third);
+    detach(second);
+}
+
 } // namespace
 } // namespace varo

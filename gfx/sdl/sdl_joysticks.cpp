@@ -106,6 +106,34 @@ SdlJoysticks::Device* SdlJoysticks::byDeviceIndex(int index) {
     return &open_.back();
 }
 
+void SdlJoysticks::fillSlots() {
+    const int n = SDL_NumJoysticks();
+    auto present = [&](SDL_JoystickID instance) {
+        for (int i = 0; i < n; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == instance) return true;
+        return false;
+    };
+    for (SDL_JoystickID& slot : slots_)
+        if (slot >= 0 && !present(slot)) slot = -1;
+    for (int i = 0; i < n; ++i) {
+        SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(i);
+        if (instance < 0 || instance == slots_[0] || instance == slots_[1]) continue;
+        for (SDL_JoystickID& slot : slots_)
+            if (slot < 0) {
+                slot = instance;
+                break;
+            }
+    }
+}
+
+SdlJoysticks::Device* SdlJoysticks::inSlot(unsigned id) {
+    fillSlots();
+    if (slots_[id] < 0) return nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == slots_[id]) return byDeviceIndex(i);
+    return nullptr;
+}
+
 std::optional<EventKind> SdlJoysticks::Handle(const SDL_Event& ev) {
     if (!available_) return std::nullopt;
     switch (ev.type) {
@@ -131,8 +159,7 @@ std::optional<EventKind> SdlJoysticks::Handle(const SDL_Event& ev) {
 unsigned SdlJoysticks::GetPosEx(unsigned id, JoyInfoEx& info) {
     if (!available_ || id > 1) return kJoyErrUnplugged;
     SDL_JoystickUpdate();
-    if (static_cast<int>(id) >= SDL_NumJoysticks()) return kJoyErrUnplugged;
-    Device* d = byDeviceIndex(static_cast<int>(id));
+    Device* d = inSlot(id);
     if (d == nullptr || !SDL_JoystickGetAttached(d->joystick)) return kJoyErrUnplugged;
 
     Reading r = d->pad != nullptr ? readPad(d->pad) : readRaw(d->joystick);

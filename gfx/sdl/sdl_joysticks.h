@@ -37,11 +37,18 @@ class SdlJoysticks {
     };
 
     Device* byDeviceIndex(int index);
+    Device* inSlot(unsigned id);
+    void fillSlots();
     void close(Device& d);
 
     bool available_;
     bool controllers_;
     std::vector<Device> open_;
+    // The device behind each of the game's joystick ids, by SDL's instance id (-1 for none):
+    // SDL's device indexes shift when a device goes, instance ids never do. Like the system's
+    // joystick slots, an id keeps its device until it is unplugged; a new device takes the first
+    // free id.
+    SDL_JoystickID slots_[2] = {-1, -1};
 };
 
 } // namespace varo
