@@ -6,8 +6,11 @@
 #include "gfx/sdl/ttf_text.h"
 #include "shell/settings.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <thread>
 
 int main() {
@@ -23,11 +26,21 @@ int main() {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "io.github.varo.Varo", 0);
     AvoidSessionBusAutolaunch();
     // Fonts load while the window opens: both take tens of milliseconds and need nothing of
-    // each other. The game itself starts only once both are done.
-    std::thread fonts(WarmUpText);
+    // each other. The game itself starts only once both are done. Where no thread can be had
+    // (a process limit reached), they load here first.
+    std::string fontNotes;
+    std::thread fonts;
+    try {
+        fonts = std::thread([&fontNotes] { fontNotes = WarmUpText(); });
+    } catch (const std::system_error&) {
+        fontNotes = WarmUpText();
+    }
     SettingsFiles settings = SettingsFilesFor(SdlExecutableDir());
     std::unique_ptr<Toolkit> tk = CreateSdlToolkit({LoadScaleSetting(settings.read)});
-    fonts.join();
+    if (fonts.joinable()) fonts.join();
+    // Opening the window holds stderr back from the libraries while the fonts load, so what
+    // the font thread found is printed now.
+    std::fputs(fontNotes.c_str(), stderr);
     if (!tk) return 1;
     auto game = std::make_unique<Game>(*tk);
     WindowLoop loop(*game);

@@ -216,10 +216,15 @@ TextBitmap coverageOf(SDL_Surface* surface) {
     return bm;
 }
 
-} // namespace
-
-TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
+// What the player is told of missing faces goes into *held when it is given, else to stderr.
+TextBitmap renderText(const FontSpec& spec, std::string_view utf8, std::string* held) {
     FontLibrary& lib = library();
+    auto say = [held](const std::string& line) {
+        if (held != nullptr)
+            *held += line;
+        else
+            std::fputs(line.c_str(), stderr);
+    };
     const int px = std::max(1, static_cast<int>(std::lround(spec.points * 4.0 / 3.0)));
     TTF_Font* font = nullptr;
     bool modern = false;
@@ -236,8 +241,8 @@ TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
     }
     if (font == nullptr) {
         if (!lib.warned)
-            std::fprintf(stderr, "varo: no font could be opened (%s); text stays blank\n",
-                         SDL_GetError());
+            say(std::string("varo: no font could be opened (") + SDL_GetError() +
+                "); text stays blank\n");
         lib.warned = true;
         return {};
     }
@@ -253,8 +258,8 @@ TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
     }
     if (!covered && !lib.warnedGlyphs) {
         lib.warnedGlyphs = true;
-        std::fprintf(stderr, "varo: no installed font has Japanese glyphs, so the menu captions "
-                             "show as boxes; install one (fonts-vlgothic on Debian)\n");
+        say("varo: no installed font has Japanese glyphs, so the menu captions show as boxes; "
+            "install one (fonts-vlgothic on Debian)\n");
     }
 
     TextBitmap bm;
@@ -272,11 +277,17 @@ TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
     return bm;
 }
 
+} // namespace
+
+TextBitmap RenderTextTtf(const FontSpec& spec, std::string_view utf8) {
+    return renderText(spec, utf8, nullptr);
+}
+
 } // namespace varo
 
 namespace varo {
 
-void WarmUpText() {
+std::string WarmUpText() {
     const std::pair<FontSpec, const char*> lines[] = {
         {{"Comic Sans MS", 48, true, true}, "VARO"},
         {{"Comic Sans MS", 27.75, true, false}, "VARO"},
@@ -284,7 +295,9 @@ void WarmUpText() {
         {{"Modern", 15, true, false}, "PUSH"},
         {{"MS UI Gothic", 9, false, false}, "ファイル"},
     };
-    for (const auto& [font, text] : lines) RenderTextTtf(font, text);
+    std::string held;
+    for (const auto& [font, text] : lines) renderText(font, text, &held);
+    return held;
 }
 
 } // namespace varo
