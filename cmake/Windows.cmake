@@ -8,8 +8,36 @@ target_link_libraries(varo_win32 PUBLIC varo_gfx winmm gdi32 user32)
 # Windows 10 and later.
 target_compile_definitions(varo_win32 PUBLIC _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)
 
+# The resources Explorer, shortcuts and the task bar read: the ship icon at 16, 32, 48 and
+# 256 px, drawn by the same generator from the same art as the Linux icons; the version
+# information; the manifest (per-monitor DPI awareness, UTF-8 as the code page, Windows 10
+# and later, no administrator).
+enable_language(RC)
+if(CMAKE_CROSSCOMPILING)
+    set(VARO_ICON_TOOL ${CMAKE_BINARY_DIR}/host-tools/assetgen/varo_assetgen)
+    set(VARO_ICON_TOOL_DEPENDS varo_host_tools ${VARO_ICON_TOOL})
+else()
+    set(VARO_ICON_TOOL varo_assetgen)
+    set(VARO_ICON_TOOL_DEPENDS varo_assetgen)
+endif()
+set(VARO_ICO ${CMAKE_BINARY_DIR}/windows/varo.ico)
+set(VARO_MANIFEST ${PROJECT_SOURCE_DIR}/dist/windows/varo.manifest)
+file(GLOB VARO_ICON_ART CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/assets/art/palette.txt ${PROJECT_SOURCE_DIR}/assets/art/sprites/*.txt)
+add_custom_command(
+    OUTPUT ${VARO_ICO}
+    COMMAND ${VARO_ICON_TOOL} ico ${PROJECT_SOURCE_DIR}/assets ${VARO_ICO} 16 32 48 256
+    DEPENDS ${VARO_ICON_TOOL_DEPENDS} ${VARO_ICON_ART}
+    COMMENT "Drawing varo.ico from the ship's art"
+    VERBATIM)
+configure_file(${PROJECT_SOURCE_DIR}/dist/windows/varo.rc.in ${CMAKE_BINARY_DIR}/windows/varo.rc
+               @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/windows/varo.rc PROPERTIES
+    OBJECT_DEPENDS "${VARO_ICO};${VARO_MANIFEST}")
+add_library(varo_resources OBJECT ${CMAKE_BINARY_DIR}/windows/varo.rc)
+
 # A window program: no console opens beside the game.
-add_executable(varo WIN32 app/win32_main.cpp)
+add_executable(varo WIN32 app/win32_main.cpp $<TARGET_OBJECTS:varo_resources>)
 target_link_libraries(varo PRIVATE varo_app varo_win32)
 # The ZIP carries no symbols: a third of its size.
 target_link_options(varo PRIVATE $<$<CONFIG:Release>:-s>)
@@ -29,8 +57,15 @@ if(BUILD_TESTING)
     add_subdirectory(tests/win32)
 endif()
 
+# What a player unzips: the game, a short README in Windows' line ends (UTF-8 with its mark,
+# which every Notepad reads), and the licence with an extension Windows opens.
+configure_file(${PROJECT_SOURCE_DIR}/dist/windows/README.txt ${CMAKE_BINARY_DIR}/windows/README.txt
+               @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/windows/LICENSE.txt
+               @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS varo RUNTIME DESTINATION .)
-install(FILES README.md LICENSE DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/windows/README.txt ${CMAKE_BINARY_DIR}/windows/LICENSE.txt
+        DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME varo-${PROJECT_VERSION}-win64)
 include(CPack)

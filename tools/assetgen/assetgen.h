@@ -107,5 +107,7 @@ void WriteFile(const fs::path& file, const std::string& text);
 void WritePreviews(const fs::path& assets, const fs::path& out);
 // out/varo-<size>.png for each size.
 void WriteIcons(const fs::path& assets, const fs::path& out, const std::vector<int>& sizes);
+// The same pictures in one Windows icon file.
+void WriteWindowsIcon(const fs::path& assets, const fs::path& file, const std::vector<int>& sizes);
 
 } // namespace assetgen

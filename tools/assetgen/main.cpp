@@ -1,6 +1,7 @@
 // assetgen build   <assets dir> <out dir>   : the four resource files and resources.cpp
 // assetgen preview <assets dir> <out dir>   : PNG pictures of the sheets, course and animations
 // assetgen icons   <assets dir> <out dir> SIZE... : the desktop icons, varo-SIZE.png
+// assetgen ico     <assets dir> <file.ico> SIZE... : the same sizes in one Windows icon
 #include <charconv>
 #include <iostream>
 
@@ -44,9 +45,10 @@ static std::vector<int> Sizes(int n, char** args) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (argc < 4 || (argc != 4 && mode != "icons")) {
+    if (argc < 4 || (argc != 4 && mode != "icons" && mode != "ico")) {
         std::cerr << "usage: assetgen build|preview <assets dir> <out dir>\n"
-                     "       assetgen icons <assets dir> <out dir> SIZE...\n";
+                     "       assetgen icons <assets dir> <out dir> SIZE...\n"
+                     "       assetgen ico <assets dir> <file.ico> SIZE...\n";
         return 2;
     }
     try {
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
             WritePreviews(argv[2], argv[3]);
         else if (mode == "icons")
             WriteIcons(argv[2], argv[3], Sizes(argc - 4, argv + 4));
+        else if (mode == "ico")
+            WriteWindowsIcon(argv[2], argv[3], Sizes(argc - 4, argv + 4));
         else
             throw std::runtime_error("unknown mode " + mode);
     } catch (const std::exception& e) {
