@@ -98,4 +98,21 @@ InputEvent MouseDown(int x, int y, int buttons) {
 
 InputEvent MouseUp(int x, int y, int buttons) { return mouse(EventKind::MouseUp, x, y, buttons); }
 
+InputEvent MouseMoveTo(int x, int y, int buttons) {
+    return mouse(EventKind::MouseMove, x, y, buttons);
+}
+
+InputEvent AltKey(int key) {
+    InputEvent ev = KeyDown(key);
+    ev.alt = true;
+    return ev;
+}
+
+InputEvent MenuCommand(int menu, int item) {
+    InputEvent ev{EventKind::MenuCommand};
+    ev.menu = menu;
+    ev.item = item;
+    return ev;
+}
+
 } // namespace varo

@@ -100,5 +100,10 @@ InputEvent KeyDown(int key, bool repeat = false);
 InputEvent KeyUp(int key);
 InputEvent MouseDown(int x, int y, int buttons = 1);
 InputEvent MouseUp(int x, int y, int buttons = 1);
+InputEvent MouseMoveTo(int x, int y, int buttons = 0); // buttons held
+// The key pressed with Alt held.
+InputEvent AltKey(int key);
+// An item chosen from a menu bar that the platform draws itself.
+InputEvent MenuCommand(int menu, int item);
 
 } // namespace varo

@@ -30,13 +30,6 @@ struct NativeMenuToolkit : HeadlessToolkit {
     }
 };
 
-InputEvent command(int menu, int item) {
-    InputEvent ev{EventKind::MenuCommand};
-    ev.menu = menu;
-    ev.item = item;
-    return ev;
-}
-
 class NativeMenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -90,12 +83,12 @@ TEST_F(NativeMenuTest, MenuGoesToThePlatformBeforeTheWindowShowsAndFollowsTheChe
 TEST_F(NativeMenuTest, ChosenItemsRunTheirCommands) {
     // File: Opening, separator, Exit. Options: sound, no wait, separator, joystick.
     g().GameMode = 1;
-    tk_.Push(command(0, 0));
+    tk_.Push(MenuCommand(0, 0));
     loop_->DoEvents();
     EXPECT_EQ(g().GameMode, 0);
 
-    tk_.Push(command(1, 0));
-    tk_.Push(command(1, 1));
+    tk_.Push(MenuCommand(1, 0));
+    tk_.Push(MenuCommand(1, 1));
     loop_->DoEvents();
     EXPECT_FALSE(MenuChecked(g().form, MenuId::mnuOpSe));
     EXPECT_TRUE(MenuChecked(g().form, MenuId::mnuOpSpeNo));
@@ -103,15 +96,15 @@ TEST_F(NativeMenuTest, ChosenItemsRunTheirCommands) {
 
     // A disabled item, a separator and a place that is no item do nothing.
     g().GameMode = 1;
-    for (InputEvent ev : {command(1, 3), command(0, 1), command(1, 2), command(2, 0), command(0, 9),
-                          command(-1, 0)})
+    for (InputEvent ev : {MenuCommand(1, 3), MenuCommand(0, 1), MenuCommand(1, 2),
+                          MenuCommand(2, 0), MenuCommand(0, 9), MenuCommand(-1, 0)})
         tk_.Push(ev);
     loop_->DoEvents();
     EXPECT_FALSE(MenuChecked(g().form, MenuId::mnuUseJoy));
     EXPECT_EQ(g().GameMode, 1);
     EXPECT_EQ(g().WaitMs, 0);
 
-    tk_.Push(command(0, 2));
+    tk_.Push(MenuCommand(0, 2));
     EXPECT_THROW(loop_->DoEvents(), ProcessEnded);
     EXPECT_TRUE(std::filesystem::exists(g().SettingsPath)) << "Exit saves the settings";
 }

@@ -37,19 +37,6 @@ struct Recording {
     int gameOvers = 0, flashes = 0, menuPictures = 0;
 };
 
-InputEvent AltKey(int key) {
-    InputEvent ev = KeyDown(key);
-    ev.alt = true;
-    return ev;
-}
-
-InputEvent MouseMoveTo(int x, int y) {
-    InputEvent ev{EventKind::MouseMove};
-    ev.x = x;
-    ev.y = y;
-    return ev;
-}
-
 // Plays the script from each present: it looks at the game as the picture goes out and queues
 // what the player does next, so that it needs no knowledge of when the game ends.
 class Player : public HeadlessToolkit {

@@ -5,6 +5,7 @@
 #include "game/screens.h"
 #include "golden.h"
 #include "harness.h"
+#include "scripted_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,6 @@ namespace varo {
 namespace {
 
 using test::Harness;
-
-struct GameOverReached {};
-
-// No text is drawn; the game-over prompt means the script lost the game, which would leave
-// the game-over loop waiting for an F2 that never comes.
-TextBitmap NoTextButStopAtGameOver(const FontSpec&, std::string_view text) {
-    if (text.starts_with("PUSH F2")) throw GameOverReached{};
-    return {};
-}
 
 using Script = std::vector<std::pair<int, InputEvent>>;
 
@@ -91,26 +83,35 @@ std::uint64_t StateFingerprint(const Game& g) {
     return Fnv(h, static_cast<long long>(g.rng.state));
 }
 
-// Plays the script through the mode cycle of the program until the given present.
+Outcome Capture(const Game& g) {
+    return {g.Score,   g.HiScore,           g.Life,        g.Power, g.PlayerX,
+            g.PlayerY, StateFingerprint(g), g.form.Display};
+}
+
+// Plays the script through the mode cycle of the program, without text, until the given
+// present. The game-over screen means the script lost the game, which would leave it waiting for
+// an F2 that never comes.
 Outcome Replay(const Script& script, int stopAt) {
-    Harness h(NoTextButStopAtGameOver);
+    Harness h;
     Game& g = h.g();
     Script sorted = script;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [at, ev] : sorted) h.tk.At(at, ev);
-    h.tk.StopAtPresent(stopAt);
-    try {
-        for (;;) {
-            TitleScreen(g);
-            PlayGame(g);
-        }
-    } catch (const HeadlessStop&) {
-    } catch (const GameOverReached&) {
+    test::ScriptedLoop loop(g, h.loop.get());
+    Outcome outcome{};
+    loop.step = [&] {
+        if (h.tk.presents < stopAt) return;
+        outcome = Capture(g);
+        loop.Stop();
+    };
+    loop.gameEnded = [&] {
         ADD_FAILURE() << "the script lost the game at present " << h.tk.presents;
-    }
-    return {g.Score,   g.HiScore,           g.Life,        g.Power, g.PlayerX,
-            g.PlayerY, StateFingerprint(g), g.form.Display};
+        outcome = Capture(g);
+        loop.Stop();
+    };
+    test::RunModeCycle(g, loop);
+    return outcome;
 }
 
 constexpr int kStart = 5;     // presents of the title screen before Z

@@ -5,6 +5,7 @@
 #include "game/play.h"
 #include "game/screens.h"
 #include "harness.h"
+#include "scripted_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,14 @@ std::uint32_t DisplayPixel(const HeadlessToolkit& tk, int x, int y) {
     return tk.picture.at(x, kMenuBarHeight + y);
 }
 
-// Runs the title screen until it has presented n frames.
+// Runs the title screen until it has presented n frames, and leaves GameMode as the title had
+// it then.
 void TitleFrames(Harness& h, int n) {
-    h.tk.StopAtPresent(h.tk.presents + n);
-    EXPECT_THROW(TitleScreen(h.g()), HeadlessStop);
+    test::ScriptedLoop loop(h.g(), h.loop.get());
+    test::StopAfterPresent(loop, h.tk, h.tk.presents + n);
+    TitleScreen(h.g());
+    EXPECT_TRUE(loop.stopped) << "the title returned by itself";
+    h.g().GameMode = loop.modeAtStop;
 }
 
 TEST(Title, PromptBlinksEveryFiftyOneFrames) {
@@ -171,8 +176,10 @@ TEST(Clock, FirstPassOfTheRunIsAFrameAndShowsTheRate) {
     Harness h;
     // A millisecond clock counts from long before the program started.
     h.tk.now = 5'000'000;
-    h.tk.StopAtPresent(2); // the rate is shown after the present
-    EXPECT_THROW(TitleScreen(h.g()), HeadlessStop);
+    test::ScriptedLoop loop(h.g(), h.loop.get());
+    test::StopAfterPresent(loop, h.tk, 2);
+    TitleScreen(h.g());
+    EXPECT_TRUE(loop.stopped);
     EXPECT_EQ(h.tk.now, 5'000'030u) << "the first frame waited";
     EXPECT_EQ(h.tk.caption, "V ARO  fps:1");
 }

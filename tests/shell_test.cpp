@@ -3,6 +3,7 @@
 
 #include "child.h"
 #include "harness.h"
+#include "scripted_loop.h"
 
 #include "app/game_end.h"
 #include "game/hits.h"
@@ -602,15 +603,12 @@ TEST(Joystick, StartsSteersAndFiresThroughTheScreenLoops) {
             StickHarness h(use);
             h.tk.frames = {stickAt(kRest, kRest, 0), stickAt(kRest, kRest, 0),
                            stickAt(kRest, kRest, 0), stickAt(kRest, kRest, 1)};
-            h.tk.StopAtPresent(10);
-            bool started = false;
-            try {
-                TitleScreen(h.g());
-                started = true;
-            } catch (const HeadlessStop&) {
-            }
+            varo::test::ScriptedLoop loop(h.g(), h.loop.get());
+            varo::test::StopAfterPresent(loop, h.tk, 10);
+            TitleScreen(h.g());
+            bool started = !loop.stopped;
             EXPECT_EQ(started, use);
-            EXPECT_EQ(h.g().GameMode, use ? 1 : 0);
+            EXPECT_EQ(started ? h.g().GameMode : loop.modeAtStop, use ? 1 : 0);
             EXPECT_EQ(h.tk.presents, use ? 3 : 10);
         }
         struct Phase {
@@ -629,9 +627,11 @@ TEST(Joystick, StartsSteersAndFiresThroughTheScreenLoops) {
         for (const Phase& p : phases)
             for (int k = 0; k < p.frames; ++k, ++total) h.tk.frames.push_back(p.stick);
         h.tk.sticks[0] = h.tk.frames[0];
-        h.tk.StopAtPresent(total);
+        varo::test::ScriptedLoop loop(h.g(), h.loop.get());
+        varo::test::StopAfterPresent(loop, h.tk, total);
         h.g().GameMode = 1;
-        EXPECT_THROW(PlayGame(h.g()), HeadlessStop);
+        PlayGame(h.g());
+        EXPECT_TRUE(loop.stopped);
         ASSERT_EQ(h.tk.ship.size(), static_cast<std::size_t>(total));
         std::pair<int, int> at{112, 288};
         int frame = 0;
@@ -790,16 +790,10 @@ namespace {
 enum class Screen { Title, Play };
 enum class Outcome { Stopped, Returned, Ended };
 
-InputEvent altKey(int key) {
-    InputEvent ev = KeyDown(key);
-    ev.alt = true;
-    return ev;
-}
-
 // What the keyboard sends for one press: the letter alone, or Alt held around it.
 std::vector<InputEvent> press(int key, bool alt) {
     if (!alt) return {KeyDown(key), KeyUp(key)};
-    return {KeyDown(vk::Menu), altKey(key), KeyUp(key), KeyUp(vk::Menu)};
+    return {KeyDown(vk::Menu), AltKey(key), KeyUp(key), KeyUp(vk::Menu)};
 }
 
 } // namespace
