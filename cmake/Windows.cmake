@@ -30,6 +30,13 @@ add_custom_command(
     DEPENDS ${VARO_ICON_TOOL_DEPENDS} ${VARO_ICON_ART}
     COMMENT "Drawing varo.ico from the ship's art"
     VERBATIM)
+# An installed copy knows itself by a marker beside varo.exe, which only the installer writes:
+# it keeps VARO.INI in %APPDATA%\varo whoever runs it, as the rule for a folder it cannot
+# write says.
+set(VARO_WINDOWS_INSTALL_MARKER installed.txt)
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/shell/settings.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS VARO_INSTALL_MARKER="${VARO_WINDOWS_INSTALL_MARKER}")
+
 configure_file(${PROJECT_SOURCE_DIR}/dist/windows/varo.rc.in ${CMAKE_BINARY_DIR}/windows/varo.rc
                @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/windows/varo.rc PROPERTIES
@@ -66,6 +73,18 @@ configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/windows/LICENSE
 install(TARGETS varo RUNTIME DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/windows/README.txt ${CMAKE_BINARY_DIR}/windows/LICENSE.txt
         DESTINATION .)
-set(CPACK_GENERATOR ZIP)
+# The zip to unpack anywhere, and an installer (Debian's nsis) for one user with no
+# administrator, from dist/windows/NSIS.template.in.
+set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME varo-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_NAME VARO)
+set(CPACK_PACKAGE_VENDOR "The VARO developers")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY VARO)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY VARO)
+set(CPACK_NSIS_PACKAGE_NAME VARO)
+set(CPACK_NSIS_DISPLAY_NAME VARO)
+set(CPACK_NSIS_MUI_ICON ${VARO_ICO})
+set(CPACK_NSIS_MUI_UNIICON ${VARO_ICO})
+set(CPACK_VARO_INSTALL_MARKER ${VARO_WINDOWS_INSTALL_MARKER}) # what the template writes
+set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/dist/windows)
 include(CPack)
