@@ -17,10 +17,8 @@ target_link_options(varo PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free "SHELL:--pre-js ${VARO_WEB_JS}")
 set_target_properties(varo PROPERTIES LINK_DEPENDS ${VARO_WEB_JS})
-add_custom_command(TARGET varo POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
-            $<TARGET_FILE_DIR:varo>/index.html
-    VERBATIM)
+# Copied again whenever it changes (CMake reconfigures).
+configure_file(web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 
 include(CTest)
 if(BUILD_TESTING)
@@ -37,3 +35,10 @@ if(BUILD_TESTING)
     target_link_options(gtest PUBLIC -fexceptions)
     add_subdirectory(tests/web)
 endif()
+
+# The ZIP for any static host: the page, the program, this README and the licence.
+install(FILES ${CMAKE_BINARY_DIR}/index.html $<TARGET_FILE:varo> $<TARGET_FILE_DIR:varo>/varo.wasm
+    README.md LICENSE DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME varo-${PROJECT_VERSION}-web)
+include(CPack)

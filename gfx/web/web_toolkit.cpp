@@ -66,6 +66,8 @@ EM_JS(void, varo_page_on_hidden, (void* self), {
 });
 
 EM_JS(void, varo_page_end, (), { Module.varo.end(); });
+
+EM_ASYNC_JS(void, varo_page_halt, (), { await new Promise(function() {}); });
 // clang-format on
 
 namespace varo {
@@ -183,7 +185,8 @@ class PageToolkit final : public WebToolkit {
     // The page stays, saying that the game has ended and offering to start it again.
     [[noreturn]] void EndProcess() override {
         varo_page_end();
-        emscripten_force_exit(0);
+        // The program waits for ever where it stands; the page starts a new one.
+        varo_page_halt();
         std::abort();
     }
 

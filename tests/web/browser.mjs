@@ -1,0 +1,261 @@
+// The page of the web build in a headless Chromium, played as a player would: by keys and the
+// mouse on the canvas. Each test has a browser context of its own, and so a storage of its own.
+// Run by tests/web/run, which serves the build folder and sets VARO_PAGE.
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync } from "node:fs";
+import { chromium } from "playwright-core";
+
+const pageUrl = process.env.VARO_PAGE;
+const shots = process.env.VARO_SHOTS;
+const source = process.env.VARO_SOURCE_DIR;
+const key = "varo:/VARO.INI";
+const W = 357, H = 340, BAR = 19, PANEL = 255;
+const exitBytes = "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n";
+
+let browser;
+before(async () => {
+    browser = await chromium.launch({ executablePath: process.env.VARO_CHROMIUM,
+                                      args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"] });
+});
+after(async () => { await browser?.close(); });
+
+// A fresh page of the game; `stored` is put into its storage before the game starts (as bytes,
+// one to a character), once: a reload finds what the game saved.
+async function open(stored, viewport = { width: 760, height: 760 }) {
+    const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+    if (stored !== undefined)
+        await context.addInitScript(([k, v]) => {
+            if (!sessionStorage.getItem("seeded")) {
+                localStorage.setItem(k, v);
+                sessionStorage.setItem("seeded", "1");
+            }
+        }, [key, stored]);
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    page.errors = errors;
+    await page.goto(pageUrl + "index.html");
+    await running(page);
+    return page;
+}
+
+// The game shows its rate in the title once it has run a second.
+async function running(page) {
+    await page.waitForFunction(() => /^V ARO fps:\d+$/.test(document.title.replace(/ +/g, " ")),
+                               null, { timeout: 20000 });
+}
+
+function fps(page) {
+    return page.evaluate(() => Number(/fps:(\d+)/.exec(document.title)[1]));
+}
+
+// Figures of the picture the canvas shows, worked out in the page.
+function picture(page) {
+    return page.evaluate(([W, H, BAR, PANEL]) => {
+        const px = document.getElementById("canvas").getContext("2d").getImageData(0, 0, W, H).data;
+        const at = (x, y) => { const i = (y * W + x) * 4; return (px[i] << 16) | (px[i + 1] << 8) | px[i + 2]; };
+        let titleRed = 0, gameOverBlue = 0, shipX = 0, shipN = 0;
+        const colours = new Set();
+        for (let y = BAR; y < BAR + 320; ++y)
+            for (let x = 0; x < PANEL; ++x) {
+                const c = at(x, y);
+                colours.add(c);
+                if (c === 0x800000) ++titleRed;
+                if (c === 0x0000ff) ++gameOverBlue;
+                // The ship's white and cyan, low in the playfield where it flies.
+                if (y >= BAR + 200 && (c === 0xf4f8ff || c === 0x58e8f8)) { shipX += x; ++shipN; }
+            }
+        let panelInk = 0, panelOther = 0;
+        for (let y = BAR; y < H; ++y)
+            for (let x = PANEL + 1; x < W; ++x) {
+                const c = at(x, y);
+                const r = c >> 16, g = (c >> 8) & 255, b = c & 255;
+                // White text and its grey edges, the red VARO and its dark red edges.
+                if (c === 0xffffff) ++panelInk;
+                else if (!(r === g && g === b) && !(g === 0 && b === 0)) ++panelOther;
+            }
+        const crop = (x0, y0, w, h) => {
+            const out = [];
+            for (let y = y0; y < y0 + h; ++y) for (let x = x0; x < x0 + w; ++x) out.push(at(x, y));
+            return out.join(",");
+        };
+        return {
+            barFace: at(200, 4), barLine: crop(0, 0, W, BAR), titleRed, gameOverBlue,
+            colours: colours.size, panelInk, panelOther,
+            shipX: shipN > 20 ? shipX / shipN : null,
+            hiscore: crop(PANEL + 14, BAR + 84, W - PANEL - 14, 36),
+            score: crop(PANEL + 14, BAR + 147, W - PANEL - 14, 36),
+        };
+    }, [W, H, BAR, PANEL]);
+}
+
+// A point of the window picture, in the page's pixels.
+async function point(page, x, y) {
+    const r = await page.evaluate(() => {
+        const b = document.getElementById("canvas").getBoundingClientRect();
+        return { left: b.left, top: b.top, width: b.width, height: b.height };
+    });
+    return [r.left + (x + 0.5) * r.width / W, r.top + (y + 0.5) * r.height / H];
+}
+
+async function click(page, x, y) {
+    const [px, py] = await point(page, x, y);
+    await page.mouse.click(px, py);
+}
+
+async function until(what, fn, timeout = 15000) {
+    const end = Date.now() + timeout;
+    for (;;) {
+        const v = await fn();
+        if (v) return v;
+        if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+        await new Promise((r) => setTimeout(r, 50));
+    }
+}
+
+const stored = (page) => page.evaluate((k) => localStorage.getItem(k), key);
+const ended = (page) => page.evaluate(() => !document.getElementById("varo-ended").hidden);
+
+test("the title shows the landscape, the panel and the menu bar, sharp at a whole scale", async () => {
+    const page = await open();
+    // Record what each put sends from now on.
+    await page.evaluate(() => {
+        const ctx = document.getElementById("canvas").getContext("2d");
+        const put = ctx.putImageData.bind(ctx);
+        window.puts = [];
+        ctx.putImageData = (img, dx, dy, x, y, w, h) => { window.puts.push([y, h]); put(img, dx, dy, x, y, w, h); };
+    });
+    const p = await picture(page);
+    assert.equal(p.barFace, 0xd4d0c8, "the menu bar's face");
+    assert.ok(p.colours > 20, `the landscape shows (${p.colours} colours)`);
+    assert.ok(p.titleRed > 500, `the title's VARO shows (${p.titleRed} pixels)`);
+    assert.ok(p.panelInk > 500 && p.panelOther === 0, `the panel is black with white text (${p.panelInk}, ${p.panelOther})`);
+    const css = await page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        return [c.getBoundingClientRect().width, c.getBoundingClientRect().height,
+                getComputedStyle(c).imageRendering];
+    });
+    assert.deepEqual(css, [W * 2, H * 2, "pixelated"], "2x fits 760 x 760");
+    // The menu captions are drawn in a Japanese face: their row has ink.
+    assert.ok(new Set(p.barLine.split(",")).size > 2, "the menu captions show");
+
+    await until("a few pictures", () => page.evaluate(() => window.puts.length >= 10));
+    const puts = await page.evaluate(() => window.puts);
+    assert.ok(puts.every(([y, h]) => y >= BAR && y + h <= H), `only the rows that changed: ${JSON.stringify(puts.slice(0, 5))}`);
+
+    await page.setViewportSize({ width: 1200, height: 1100 });
+    await until("3x after the resize", async () =>
+        (await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().width)) === W * 3);
+    if (shots) {
+        mkdirSync(shots, { recursive: true });
+        await page.screenshot({ path: `${shots}/title.png` });
+    }
+    assert.deepEqual(page.errors, []);
+});
+
+test("Z starts a game, and the arrows move the ship", async () => {
+    const page = await open();
+    assert.equal((await picture(page)).shipX, null, "no ship at the title");
+    await page.keyboard.down("z");
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    await page.keyboard.up("z");
+    const start = await until("the ship", async () => (await picture(page)).shipX);
+    await page.keyboard.down("ArrowLeft");
+    const left = await until("the ship to go left", async () => {
+        const x = (await picture(page)).shipX;
+        return x !== null && x < start - 30 && x;
+    });
+    await page.keyboard.up("ArrowLeft");
+    await page.keyboard.down("ArrowRight");
+    await until("the ship to go right", async () => (await picture(page)).shipX > left + 30);
+    await page.keyboard.up("ArrowRight");
+    // The arrows never reached the browser: the page did not scroll.
+    assert.equal(await page.evaluate(() => window.scrollY + document.scrollingElement.scrollTop), 0);
+    assert.deepEqual(page.errors, []);
+});
+
+test("menu items chosen by mouse run: no wait, then 終了 saves and ends", async () => {
+    const page = await open();
+    const before = await fps(page);
+    assert.ok(before <= 40, `about 33 frames a second with the wait (${before})`);
+    await click(page, 90, 9);   // オプション
+    await click(page, 100, 49); // ノーウェイト
+    await until("the frame rate without the wait", async () => (await fps(page)) > 100, 10000);
+    await click(page, 20, 9);   // ファイル
+    await click(page, 30, 58);  // 終了
+    await until("the page to say that the game has ended", () => ended(page));
+    assert.equal(await stored(page), "[V ARO]\r\nWEI=0\r\nHISCORE=1000\r\nSE=True\r\n");
+    assert.deepEqual(page.errors, []);
+});
+
+test("Esc saves, and the game can be started again", async () => {
+    const page = await open();
+    assert.equal(await stored(page), null);
+    await page.keyboard.press("Escape");
+    await until("the page to say that the game has ended", () => ended(page));
+    assert.equal(await stored(page), exitBytes);
+    await page.click("#varo-again");
+    await running(page);
+    assert.equal(await ended(page), false);
+    assert.deepEqual(page.errors, []);
+});
+
+test("the high score of the last game is shown after a reload", async () => {
+    // No wait, so that the game is over soon; no high score to beat.
+    const page = await open("[V ARO]\r\nWEI=0\r\nHISCORE=0\r\nSE=False\r\n");
+    await page.keyboard.down("z");
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    // Fire held, the ship sits where the craft's shots find it.
+    const over = await until("the game to be over", async () => {
+        const p = await picture(page);
+        return p.gameOverBlue > 300 && p;
+    }, 90000);
+    await page.keyboard.up("z");
+    const saved = Number(/HISCORE=(\d+)/.exec(await stored(page))[1]);
+    assert.ok(saved > 0, `the game's score is saved (${saved})`);
+    assert.equal(over.hiscore, over.score, "the panel shows the score as the high score");
+    await page.reload();
+    await running(page);
+    const p = await picture(page);
+    assert.equal(p.hiscore, over.score, "the reloaded page shows the last game's score as the high score");
+    assert.deepEqual(page.errors, []);
+});
+
+test("a broken VARO.INI in storage gives the defaults, and the save keeps what it held", async () => {
+    const fresh = await picture(await open());
+    let junk = "\x01\x02[V ARO\nWEI=-99999999999\nHISCORE=abc\nSE=maybe\n\x00\xff\x82\xa0";
+    junk += "\xfe".repeat(3000);
+    const page = await open(junk);
+    const p = await picture(page);
+    assert.equal(p.hiscore, fresh.hiscore, "the default high score shows");
+    assert.ok((await fps(page)) <= 40, "the default wait");
+    await page.keyboard.press("Escape");
+    await until("the page to say that the game has ended", () => ended(page));
+    const now = await stored(page);
+    assert.ok(now.startsWith(junk), "every byte the file held stays");
+    // As on a disk: the section goes on a line of its own after the file's last line.
+    assert.equal(now.slice(junk.length), "\r\n" + exitBytes);
+    assert.deepEqual(page.errors, []);
+});
+
+test("the scripted game's pictures in the canvas are the ones recorded on Linux", async () => {
+    const recorded = {};
+    for (const line of readFileSync(`${source}/tests/fixtures/picture_identity.txt`, "utf8").split("\n")) {
+        const m = /^block (\S+) (.*)$/.exec(line);
+        if (m) recorded[m[1]] = m[2];
+    }
+    assert.ok(recorded.hash, "the fixture has the block text's hashes");
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(pageUrl + "tests/web/identity.html");
+    await page.waitForFunction(() => Module.varoIdentity, null, { timeout: 120000 });
+    const got = Object.fromEntries((await page.evaluate(() => Module.varoIdentity)).trim().split("\n")
+        .map((l) => [l.slice(0, l.indexOf(" ")), l.slice(l.indexOf(" ") + 1)]));
+    assert.ok(Number(got.gameOvers) >= 1 && Number(got.flashes) > 6 && Number(got.menuPictures) >= 4,
+              "the script played the whole course");
+    assert.equal(got.presents, recorded.presents, "the script took another course");
+    assert.equal(got.every250, recorded.every250);
+    assert.equal(got.hash, recorded.hash);
+});
