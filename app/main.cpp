@@ -15,6 +15,7 @@
 
 int main() {
     using namespace varo;
+    IgnoreSignalsOfFailedWrites();
     OpenClosedStandardDescriptors();
     // The game takes no text input, so X need not parse the locale's compose table at start-up
     // (a third of the time to the first frame); a compose file the user chose is kept. Set
