@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace varo {
 
 namespace {
@@ -13,10 +15,16 @@ namespace {
 int quietIoError(Display*) { return 0; }
 
 // Called once the connection is gone. Returning (instead of Xlib's exit) leaves the display in
-// a failed state where every further call returns at once.
-void noteLoss(Display*, void* flag) {
+// a failed state where most further calls return at once; the ones that wait for an event never
+// return, so once the settings are saved the process ends here.
+void noteLoss(Display*, void* data) {
+    auto* state = static_cast<DisplayLoss::State*>(data);
+    state->happened = true;
+    if (state->ending) {
+        std::fprintf(stderr, "varo: lost the connection to the display; ending\n");
+        EndAfterDisplayLoss();
+    }
     std::fprintf(stderr, "varo: lost the connection to the display; saving and ending\n");
-    *static_cast<bool*>(flag) = true;
 }
 #endif
 
@@ -28,10 +36,15 @@ DisplayLoss::DisplayLoss(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     XSetIOErrorHandler(quietIoError);
-    XSetIOErrorExitHandler(info.info.x11.display, noteLoss, &happened_);
+    XSetIOErrorExitHandler(info.info.x11.display, noteLoss, &state_);
 #else
     (void)window;
 #endif
+}
+
+void EndAfterDisplayLoss() {
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 } // namespace varo

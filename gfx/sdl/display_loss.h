@@ -14,10 +14,22 @@ class DisplayLoss {
     DisplayLoss(const DisplayLoss&) = delete;
     DisplayLoss& operator=(const DisplayLoss&) = delete;
 
-    bool Happened() const { return happened_; }
+    bool Happened() const { return state_.happened; }
+    // The settings are saved and the toolkit is closing its window: a loss from now on ends the
+    // process at once. Xlib, left to return from the loss, would wait for ever inside SDL's
+    // teardown for an answer that a dead server never sends.
+    void Ending() { state_.ending = true; }
+
+    struct State {
+        bool happened = false, ending = false;
+    };
 
   private:
-    bool happened_ = false;
+    State state_;
 };
+
+// Ends the process at once, without the exit handlers of the libraries, any of which may still
+// try the display.
+[[noreturn]] void EndAfterDisplayLoss();
 
 } // namespace varo

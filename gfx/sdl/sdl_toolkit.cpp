@@ -140,8 +140,9 @@ class SdlToolkit final : public Toolkit {
     std::string ExecutableDir() override { return SdlExecutableDir(); }
 
     [[noreturn]] void EndProcess() override {
-        // SDL's teardown talks to the display, which may be gone.
-        if (displayLoss_.Happened()) std::exit(1);
+        // SDL's teardown talks to the display, which may be gone, or go while it does.
+        if (displayLoss_.Happened()) EndAfterDisplayLoss();
+        displayLoss_.Ending();
         shutDown();
         std::exit(0);
     }
