@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,10 +47,19 @@ struct FileOps {
     std::function<std::error_code(const std::string& path)> remove;
     // The names in a folder; nothing when it cannot be read.
     std::function<std::vector<std::string>(const std::string& folder)> list;
-    std::function<bool(long long pid)> processGone;
     // Whether this process may make files in the folder.
     std::function<bool(const std::string& folder)> folderWritable;
+    // Opens the lock file that every copy of the game takes for its save, making it where it is
+    // missing; nothing is ever written to it.
+    std::function<std::error_code(const std::string& path, FileHandle& handle)> openLock;
+    // Takes the lock without waiting: std::errc::resource_unavailable_try_again while another
+    // process holds it.
+    std::function<std::error_code(FileHandle handle)> tryLock;
+    // Lets go of the lock, when held, and closes the lock file.
+    std::function<void(FileHandle handle)> closeLock;
     long long pid = 0; // this process
+    // How long a save waits for another copy's save before it goes ahead without the lock.
+    std::chrono::milliseconds lockWait{2000};
 };
 
 FileOps SystemFileOps();

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,13 +181,39 @@ std::vector<std::string> list(const std::string& folder) {
     return names;
 }
 
-// A process of another user answers EPERM: it exists.
-bool processGone(long long pid) {
-    if (pid <= 0 || pid > INT_MAX) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+bool folderWritable(const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+
+// flock, not a lock on a byte range: the save's own reading and closing of other files in the
+// folder cannot let go of it. A lock file another user made may not open for writing; a
+// read-only descriptor locks as well. Never a link: one planted in a shared folder would make
+// the game create a file of another's choosing.
+std::error_code openLock(const std::string& path, FileHandle& handle) {
+    constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) return lastError();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::error_code err = S_ISREG(st.st_mode) ? lastError() : SaveRefusal::NotRegularFile;
+        ::close(fd);
+        return err;
+    }
+    handle = fd;
+    return {};
 }
 
-bool folderWritable(const std::string& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+std::error_code tryLock(FileHandle handle) {
+    while (::flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK
+                   ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                   : lastError();
+    }
+    return {};
+}
+
+// Closing the last descriptor of the open file lets go of its lock.
+void closeLock(FileHandle handle) { ::close(static_cast<int>(handle)); }
 
 } // namespace
 
@@ -204,8 +230,10 @@ FileOps SystemFileOps() {
     ops.syncFolder = syncFolder;
     ops.remove = remove;
     ops.list = list;
-    ops.processGone = processGone;
     ops.folderWritable = folderWritable;
+    ops.openLock = openLock;
+    ops.tryLock = tryLock;
+    ops.closeLock = closeLock;
     ops.pid = ::getpid();
     return ops;
 }

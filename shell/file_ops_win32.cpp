@@ -197,15 +197,6 @@ std::vector<std::string> list(const std::string& folder) {
     return names;
 }
 
-bool processGone(long long pid) {
-    if (pid <= 0 || pid > 0xFFFFFFFFLL) return false;
-    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-    if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER; // no such process
-    bool exited = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
-    CloseHandle(h);
-    return exited;
-}
-
 // The folder's permissions decide, not its read-only attribute (which Windows ignores on
 // folders): try to make a file there.
 bool folderWritable(const std::string& folder) {
@@ -217,6 +208,31 @@ bool folderWritable(const std::string& folder) {
     CloseHandle(h);
     return true;
 }
+
+// The same rule as elsewhere, with Windows' own locks: LockFileEx on the first byte of a lock file
+// beside the settings file, hidden as the temporary files are. The system lets go of it when the
+// handle closes or the process ends.
+std::error_code openLock(const std::string& path, FileHandle& handle) {
+    HANDLE h = CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastError();
+    handle = reinterpret_cast<FileHandle>(h);
+    return {};
+}
+
+std::error_code tryLock(FileHandle handle) {
+    OVERLAPPED at{};
+    if (LockFileEx(reinterpret_cast<HANDLE>(handle),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+        return {};
+    DWORD err = GetLastError();
+    return err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING
+               ? std::make_error_code(std::errc::resource_unavailable_try_again)
+               : errorOf(err);
+}
+
+void closeLock(FileHandle handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 
 } // namespace
 
@@ -233,8 +249,10 @@ FileOps SystemFileOps() {
     ops.syncFolder = syncFolder;
     ops.remove = remove;
     ops.list = list;
-    ops.processGone = processGone;
     ops.folderWritable = folderWritable;
+    ops.openLock = openLock;
+    ops.tryLock = tryLock;
+    ops.closeLock = closeLock;
     ops.pid = static_cast<long long>(GetCurrentProcessId());
     return ops;
 }

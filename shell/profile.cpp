@@ -1,8 +1,10 @@
 #include "shell/profile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <new>
+#include <thread>
 
 namespace varo {
 namespace {
@@ -54,31 +56,80 @@ std::string tempName(std::string_view name, long long pid, unsigned n) {
     return tempPrefix(name) + std::to_string(pid) + "-" + std::to_string(n);
 }
 
-// The process that made a temporary file of ours, from its name ".NAME.tmp-<pid>-<n>".
-std::optional<long long> tempOwner(std::string_view entry, std::string_view name) {
+// Whether a name in the folder is one of our temporary files, ".NAME.tmp-<pid>-<n>".
+bool isTempOf(std::string_view entry, std::string_view name) {
     std::string prefix = tempPrefix(name);
-    if (!entry.starts_with(prefix)) return std::nullopt;
+    if (!entry.starts_with(prefix)) return false;
     entry.remove_prefix(prefix.size());
-    if (entry.empty() || entry.front() < '0' || entry.front() > '9') return std::nullopt;
-    long long pid = 0;
-    unsigned n = 0;
-    auto [afterPid, pidError] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
-    if (pidError != std::errc() || afterPid == entry.data() || afterPid == entry.end() ||
-        *afterPid != '-')
-        return std::nullopt;
-    auto [end, nError] = std::from_chars(afterPid + 1, entry.data() + entry.size(), n);
-    if (nError != std::errc() || end == afterPid + 1 || end != entry.data() + entry.size())
-        return std::nullopt;
-    return pid;
+    auto number = [&entry] {
+        std::size_t digits = 0;
+        while (digits < entry.size() && entry[digits] >= '0' && entry[digits] <= '9') ++digits;
+        entry.remove_prefix(digits);
+        return digits > 0;
+    };
+    if (!number() || !entry.starts_with('-')) return false;
+    entry.remove_prefix(1);
+    return number() && entry.empty();
 }
 
-// A save killed between creating its temporary file and the rename leaves the file behind.
+// A save killed between creating its temporary file and the rename leaves the file behind. Only
+// a save that holds the lock may sweep: every live save that has a temporary file holds the
+// lock, so whatever is left then is stale, whichever process id (in whichever PID namespace, on
+// whichever machine) its name holds.
 void removeStaleTemps(const FileOps& ops, const SplitPath& target) {
-    for (const std::string& entry : ops.list(target.folder)) {
-        std::optional<long long> pid = tempOwner(entry, target.name);
-        if (pid && *pid != ops.pid && ops.processGone(*pid)) ops.remove(join(target.folder, entry));
-    }
+    for (const std::string& entry : ops.list(target.folder))
+        if (isTempOf(entry, target.name)) ops.remove(join(target.folder, entry));
 }
+
+// The lock beside the file, ".NAME.lock": the file itself is replaced by every save, so a lock on
+// it would not be seen by a save that opens the new one.
+class SaveLock {
+  public:
+    SaveLock(const FileOps& ops, const SplitPath& target) : ops_(ops) {
+        const std::string path = join(target.folder, "." + target.name + ".lock");
+        if (std::error_code err = ops.openLock(path, handle_)) {
+            why_ = "could not open the lock " + path + " (" + err.message() + ")";
+            return;
+        }
+        open_ = true;
+        // A save takes milliseconds; a copy stopped in the middle of one, or a file system that
+        // only pretends to lock, must not hold up the exit path for long.
+        const auto deadline = std::chrono::steady_clock::now() + ops.lockWait;
+        for (auto pause = std::chrono::milliseconds(1);;) {
+            std::error_code err = ops.tryLock(handle_);
+            if (!err) {
+                held_ = true;
+                return;
+            }
+            if (err != std::errc::resource_unavailable_try_again) {
+                why_ = "could not lock " + path + " (" + err.message() + ")";
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                why_ = "another copy of the game held " + path + " for longer than " +
+                       std::to_string(ops.lockWait.count()) + " ms";
+                return;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(16));
+        }
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+    ~SaveLock() {
+        if (open_) ops_.closeLock(handle_);
+    }
+
+    bool Held() const { return held_; }
+    // Why the save goes ahead without the lock.
+    const std::string& Why() const { return why_; }
+
+  private:
+    const FileOps& ops_;
+    FileHandle handle_ = -1;
+    bool open_ = false, held_ = false;
+    std::string why_;
+};
 
 // Writes the complete new text beside the old file and puts it in its place, so a crash or a full
 // disk leaves either the old file or the new one, never a mix.
@@ -108,12 +159,18 @@ std::string replaceFile(const FileOps& ops, const std::string& target, const Spl
 }
 
 std::string save(const std::string& path, const ProfileEdit& edit, std::string_view seed,
-                 const FileOps& ops) {
+                 const FileOps& ops, std::string* unlocked) {
     if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory).message();
     std::string target;
     if (std::error_code err = ops.resolve(path, target)) return err.message();
     const SplitPath parts = split(target);
-    removeStaleTemps(ops, parts);
+    // Held from reading the file to the rename, so that a rule the edit applies to the file's
+    // values (the higher high score) holds for any number of copies saving at once.
+    const SaveLock lock(ops, parts);
+    if (lock.Held())
+        removeStaleTemps(ops, parts);
+    else if (unlocked)
+        *unlocked = lock.Why();
 
     std::string old;
     FileStatus status;
@@ -148,9 +205,9 @@ std::optional<std::string> ReadProfileFile(const std::string& path, const FileOp
 }
 
 std::string SaveProfile(const std::string& path, const ProfileEdit& edit, std::string_view seed,
-                        const FileOps& ops) {
+                        const FileOps& ops, std::string* unlocked) {
     try {
-        return save(path, edit, seed, ops);
+        return save(path, edit, seed, ops, unlocked);
     } catch (const std::bad_alloc&) {
         return "Out of memory";
     } catch (const std::exception& e) {

@@ -25,13 +25,18 @@ using ProfileEdit = std::function<std::string(std::string& bytes)>;
 
 // Saves edit(the file as it is now) as one new file that replaces the old one in a single step:
 // a temporary file in the same folder, with the old file's owner, group and mode, written, synced
-// and renamed over the old one, then the folder synced. Temporary files of this naming left by
-// processes that no longer exist are removed first. Symbolic links are followed to their target,
-// unless another user may have planted them; a target that is not a regular file is refused.
-// Where there is no file yet, the edit starts from `seed`. Returns an empty string on success,
-// otherwise a short reason, and then the old file is untouched and no temporary file is left.
+// and renamed over the old one, then the folder synced. From reading the file to the rename the
+// save holds a lock that every save of this file takes (".NAME.lock" beside it), and under it
+// first removes the temporary files of this naming that killed saves left behind. A lock that
+// cannot be had within ops.lockWait (another copy stopped in its save, a file system without
+// locks) is gone without, sweeping nothing; `unlocked` then receives why. Symbolic links are
+// followed to their target, unless another user may have planted them; a target that is not a
+// regular file is refused. Where there is no file yet, the edit starts from `seed`. Returns an
+// empty string on success, otherwise a short reason, and then the old file is untouched and no
+// temporary file is left.
 std::string SaveProfile(const std::string& path, const ProfileEdit& edit,
-                        std::string_view seed = {}, const FileOps& ops = SystemFileOps());
+                        std::string_view seed = {}, const FileOps& ops = SystemFileOps(),
+                        std::string* unlocked = nullptr);
 
 // Sets several keys of one section with one SaveProfile; every other byte stays as it was.
 std::string WriteProfileValues(std::string_view section, ProfileValues values,

@@ -118,12 +118,17 @@ void SaveSettings(Game& g) {
         };
         return SetProfileValues(bytes, kSettingsSection, values);
     };
-    std::string error = SaveProfile(path, edit, seed);
-    if (error.empty())
-        g.SavedHiScore = std::max(g.SavedHiScore, g.HiScore);
-    else
+    std::string unlocked;
+    std::string error = SaveProfile(path, edit, seed, SystemFileOps(), &unlocked);
+    if (!error.empty()) {
         std::fprintf(stderr, "varo: could not save the settings to %s: %s\n", path.c_str(),
                      error.c_str());
+        return;
+    }
+    g.SavedHiScore = std::max(g.SavedHiScore, g.HiScore);
+    if (!unlocked.empty())
+        std::fprintf(stderr, "varo: saved the settings to %s without the lock: %s\n", path.c_str(),
+                     unlocked.c_str());
 }
 
 void SaveNewHighScore(Game& g) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +32,7 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 const std::string kSection = "V ARO";
 const Values kGameValues = {{"WEI", "30"}, {"HISCORE", "1000"}, {"SE", "True"}};
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr const char* kLock = ".VARO.INI.lock";
 
 // Root ignores permission bits, so a permission test drops to an ordinary user first.
 bool dropRoot() { return geteuid() != 0 || varo::test::BecomeNobody(); }
@@ -56,10 +59,14 @@ class ProfileTest : public ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // The folder's names, but for the lock files that saves leave (".NAME.lock", which their
+    // own test checks).
     std::set<std::string> listing() const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
-            names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            std::string name = e.path().filename().string();
+            if (!name.starts_with('.') || !name.ends_with(".lock")) names.insert(name);
+        }
         return names;
     }
     std::uint32_t readInt(std::string_view key, int def = 30) const {
@@ -283,6 +290,23 @@ struct WatchedOps {
             calls.push_back(std::move(call));
             return fail ? std::make_error_code(std::errc::io_error) : std::error_code();
         };
+        ops.openLock = [=](const std::string& path, varo::FileHandle& handle) {
+            if (auto err = step("openLock(" + path + ")")) return err;
+            return real.openLock(path, handle);
+        };
+        ops.tryLock = [=](varo::FileHandle handle) {
+            if (auto err = step("tryLock()")) return err;
+            return real.tryLock(handle);
+        };
+        ops.closeLock = [=](varo::FileHandle handle) {
+            step("closeLock()");
+            real.closeLock(handle);
+        };
+        ops.readForUpdate = [=](const std::string& path, std::string& bytes,
+                                varo::FileStatus& status) {
+            if (auto err = step("readForUpdate(" + path + ")")) return err;
+            return real.readForUpdate(path, bytes, status);
+        };
         ops.create = [=](const std::string& path, const varo::FileStatus* like,
                          varo::FileHandle& handle) {
             if (auto err = step("create(" + path + ")")) return err;
@@ -328,26 +352,35 @@ TEST_F(ProfileTest, SaveWritesSyncsRenamesThenSyncsTheFolder) {
     ASSERT_EQ(saveWatched(w), "");
     EXPECT_EQ(bytes(path_), updated);
     EXPECT_EQ(listing(), names);
-    ASSERT_EQ(w.calls.size(), 6u);
+    ASSERT_EQ(w.calls.size(), 10u);
     // The temporary file lies in the same folder, so the rename cannot cross file systems.
-    const std::string createCall = w.calls[0];
+    const std::string createCall = w.calls[3];
     const std::string temp = createCall.substr(7, createCall.size() - 8);
     EXPECT_EQ(fs::path(temp).parent_path(), dir_) << createCall;
     EXPECT_TRUE(fs::path(temp).filename().string().starts_with(".VARO.INI.tmp-")) << createCall;
-    const std::string handle = w.calls[1].substr(6, w.calls[1].size() - 7);
+    const std::string handle = w.calls[4].substr(6, w.calls[4].size() - 7);
+    const std::string lock = "openLock(" + (dir_ / kLock).string() + ")";
+    // The lock is held from the reading of the file to the rename.
     EXPECT_EQ(w.calls, (std::vector<std::string>{
+                           lock,
+                           "tryLock()",
+                           "readForUpdate(" + path_ + ")",
                            "create(" + temp + ")",
                            "write(" + handle + ")",
                            "sync(" + handle + ")",
                            "close(" + handle + ")",
                            "replace(" + temp + " -> " + path_ + ")",
                            "syncFolder(" + dir_.string() + ")",
+                           "closeLock()",
                        }));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / kLock));
+    EXPECT_EQ(fs::file_size(dir_ / kLock), 0u);
 
     // Nothing to change: no new file at all.
     WatchedOps again;
     ASSERT_EQ(saveWatched(again), "");
-    EXPECT_EQ(again.calls, std::vector<std::string>{});
+    EXPECT_EQ(again.calls, (std::vector<std::string>{
+                               lock, "tryLock()", "readForUpdate(" + path_ + ")", "closeLock()"}));
 
     // A failure before the rename keeps the old file and removes the temporary one.
     for (const char* step : {"create", "write", "sync", "close", "replace"}) {
@@ -357,15 +390,18 @@ TEST_F(ProfileTest, SaveWritesSyncsRenamesThenSyncsTheFolder) {
         EXPECT_EQ(saveWatched(failing), "Input/output error") << step;
         EXPECT_EQ(bytes(path_), old) << step;
         EXPECT_EQ(listing(), names) << step;
-        // The steps run in order up to the failing one; after it at most the file is closed.
+        // The steps run in order up to the failing one; after it at most the file is closed, and
+        // then the lock.
         std::vector<std::string> names;
         for (const std::string& call : failing.calls)
             names.push_back(call.substr(0, call.find('(')));
-        const std::vector<std::string> order = {"create", "write", "sync", "close", "replace"};
+        const std::vector<std::string> order = {"openLock", "tryLock", "readForUpdate", "create",
+                                                "write",    "sync",    "close",         "replace"};
         auto at = std::find(names.begin(), names.end(), step);
         ASSERT_NE(at, names.end()) << step;
         EXPECT_TRUE(std::equal(names.begin(), at + 1, order.begin())) << step;
-        for (auto after = at + 1; after != names.end(); ++after)
+        ASSERT_EQ(names.back(), "closeLock") << step;
+        for (auto after = at + 1; after != names.end() - 1; ++after)
             EXPECT_EQ(*after, "close") << "after a failing " << step;
     }
     // After the rename the new file is complete and in place; a folder that cannot be synced
@@ -409,29 +445,29 @@ TEST_F(ProfileTest, KeepsTheOwnerWhenRootSaves) {
     EXPECT_EQ(st.st_gid, 65534u);
 }
 
-TEST_F(ProfileTest, RemovesTemporaryFilesOfProcessesThatAreGone) {
-    // A process that has ended, whose number is not in use for the moment.
-    pid_t gone = fork();
-    if (gone == 0) _exit(0);
-    ASSERT_GT(gone, 0);
-    waitpid(gone, nullptr, 0);
-    const std::string dead = std::to_string(gone);
+TEST_F(ProfileTest, UnderTheLockRemovesEveryTemporaryFileOfItsNaming) {
+    // Whatever process id a name holds, even this process's own or a live one's: no live save
+    // can have a temporary file while another holds the lock.
+    const std::string self = std::to_string(getpid());
     const std::string alive = std::to_string(getppid());
     put("[V ARO]\r\nWEI=5\r\n");
     const std::set<std::string> kept = {
         "VARO.INI",
-        ".VARO.INI.tmp-" + alive + "-0", // another copy in the middle of its save
-        ".VARO.INI.tmp-" + dead,         // not of our naming
-        ".VARO.INI.tmp-" + dead + "-",   //
-        ".VARO.INI.tmp-" + dead + "-0x", //
-        ".VARO.INI.tmp--" + dead + "-0", //
-        ".OTHER.INI.tmp-" + dead + "-0", // another file's
-        "VARO.INI.tmp-" + dead + "-0",   //
+        ".VARO.INI.tmp-1",     // not of our naming
+        ".VARO.INI.tmp-1-",    //
+        ".VARO.INI.tmp-1-0x",  //
+        ".VARO.INI.tmp--1-0",  //
+        ".VARO.INI.tmp-1--0",  //
+        ".OTHER.INI.tmp-1-0",  // another file's
+        "VARO.INI.tmp-1-0",    //
+        ".VARO.INI.tmp-1-0.x", //
     };
     for (const std::string& name : kept)
         if (name != "VARO.INI") put((dir_ / name).string(), "x");
-    put((dir_ / (".VARO.INI.tmp-" + dead + "-0")).string(), "[V ARO]\r\nWEI=");
-    put((dir_ / (".VARO.INI.tmp-" + dead + "-17")).string(), "");
+    for (const std::string& stale :
+         std::vector<std::string>{".VARO.INI.tmp-" + alive + "-0", ".VARO.INI.tmp-" + self + "-0",
+                                  ".VARO.INI.tmp-1-17", ".VARO.INI.tmp-99999999999-3"})
+        put((dir_ / stale).string(), "[V ARO]\r\nWEI=");
     ASSERT_EQ(save({{"WEI", "6"}}), "");
     EXPECT_EQ(listing(), kept);
     EXPECT_EQ(readInt("WEI"), 6u);
@@ -496,6 +532,253 @@ TEST_F(ProfileTest, SavesIntoAUtf16FileInItsEncoding) {
                   utf16("[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n").substr(2));
     EXPECT_EQ(readInt("HISCORE"), 1000u);
     EXPECT_EQ(readString("SE"), "True");
+}
+
+// ---- The lock that every save takes ----
+
+namespace lock {
+
+// The high-score rule of the game's own save: the file keeps the larger of its score and ours.
+varo::ProfileEdit keepHigher(int score) {
+    return [score](std::string& bytes) {
+        const auto onFile = static_cast<std::int32_t>(
+            varo::ProfileInt(bytes, kSection, "HISCORE", static_cast<std::int32_t>(score)));
+        const Values values = {{"HISCORE", std::to_string(std::max(onFile, score))}};
+        return varo::SetProfileValues(bytes, kSection, values);
+    };
+}
+
+struct Pipe {
+    int fds[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(pipe(fds), 0); }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead() {
+        if (fds[0] >= 0) close(fds[0]);
+        fds[0] = -1;
+    }
+    void closeWrite() {
+        if (fds[1] >= 0) close(fds[1]);
+        fds[1] = -1;
+    }
+    void say(char c) const { (void)!write(fds[1], &c, 1); }
+    // The next byte, or 0 when every writer has gone.
+    char hear() const {
+        char c = 0;
+        return read(fds[0], &c, 1) == 1 ? c : 0;
+    }
+};
+
+// Runs fn in a forked child; its exit code is fn's result (0 for a save that succeeded).
+pid_t spawn(const std::function<int()>& fn) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    return pid;
+}
+
+int exitCode(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// The system's operations, with a save that stops at its rename until told to go on. Made in
+// the process that saves, as they hold its pid.
+varo::FileOps heldAtRename(const Pipe& atRename, const Pipe& goOn) {
+    varo::FileOps ops = varo::SystemFileOps();
+    ops.replace = [real = ops.replace, &atRename, &goOn](const std::string& from,
+                                                         const std::string& to) {
+        atRename.say('R');
+        goOn.hear();
+        return real(from, to);
+    };
+    return ops;
+}
+
+// The system's operations, saying once when the lock was found taken.
+varo::FileOps tellingWhenKept(const Pipe& kept) {
+    varo::FileOps ops = varo::SystemFileOps();
+    ops.tryLock = [real = ops.tryLock, &kept, told = false](varo::FileHandle h) mutable {
+        std::error_code err = real(h);
+        if (err && !told) kept.say('K');
+        told = told || err;
+        return err;
+    };
+    return ops;
+}
+
+// In a child: makes a new PID namespace and runs fn as its first process (pid 1), or with
+// `pidAtLeast` as one a few pids later. Returns fn's result, or 77 when no namespace can be made.
+int inNewPidNamespace(const std::function<int()>& fn, int pidAtLeast = 1) {
+    if (unshare(CLONE_NEWPID) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) return 77;
+    pid_t first = fork();
+    if (first == 0) {
+        if (pidAtLeast <= 1) _exit(fn());
+        // Pids in a namespace count up from 1: children that end at once use up the ones below.
+        for (;;) {
+            pid_t next = spawn([&] { return getpid() >= pidAtLeast ? fn() : 0; });
+            int code = exitCode(next);
+            if (next < 0 || next >= pidAtLeast) _exit(code);
+        }
+    }
+    return exitCode(first);
+}
+
+} // namespace lock
+
+// Two copies ending together: the one with the lower score reads the old file and is held at
+// its rename. Without the lock the other would save its higher score meanwhile, and the held
+// rename would put the lower one over it.
+TEST_F(ProfileTest, AHeldSaveKeepsTheOtherWaitingSoTheHigherScoreStays) {
+    put("[V ARO]\r\nHISCORE=100\r\n");
+    lock::Pipe atRename, goOn;
+    pid_t low = lock::spawn([&] {
+        return varo::SaveProfile(path_, lock::keepHigher(300), {},
+                                 lock::heldAtRename(atRename, goOn))
+                       .empty()
+                   ? 0
+                   : 1;
+    });
+    atRename.closeWrite();
+    ASSERT_EQ(atRename.hear(), 'R');
+
+    // Made after the first save started, so that only the second one can write to it.
+    lock::Pipe kept;
+    pid_t high = lock::spawn([&] {
+        return varo::SaveProfile(path_, lock::keepHigher(500), {}, lock::tellingWhenKept(kept))
+                       .empty()
+                   ? 0
+                   : 1;
+    });
+    kept.closeWrite();
+    // The higher save must be waiting for the lock, not done.
+    EXPECT_EQ(kept.hear(), 'K') << "the second save did not wait for the first";
+    goOn.say('G');
+    EXPECT_EQ(lock::exitCode(low), 0);
+    EXPECT_EQ(lock::exitCode(high), 0);
+    EXPECT_EQ(readInt("HISCORE"), 500u);
+    EXPECT_EQ(listing(), std::set<std::string>{"VARO.INI"});
+}
+
+TEST_F(ProfileTest, ALockThatCannotBeHadDelaysTheSaveOnlyBriefly) {
+    const std::string live = (dir_ / ".VARO.INI.tmp-1-0").string();
+    const struct {
+        const char* name;
+        std::function<void(varo::FileOps&)> prepare;
+        std::string why;
+    } cases[] = {
+        {"another copy stopped in its save",
+         [](varo::FileOps& ops) { ops.lockWait = std::chrono::milliseconds(100); },
+         "another copy of the game held " + (dir_ / kLock).string() + " for longer than 100 ms"},
+        {"a file system without locks",
+         [](varo::FileOps& ops) {
+             ops.tryLock = [](varo::FileHandle) {
+                 return std::make_error_code(std::errc::no_lock_available);
+             };
+         },
+         "could not lock " + (dir_ / kLock).string() + " (No locks available)"},
+        {"a folder in the lock's place",
+         [this](varo::FileOps&) {
+             fs::remove(dir_ / kLock);
+             fs::create_directory(dir_ / kLock);
+         },
+         "could not open the lock " + (dir_ / kLock).string() + " (Is a directory)"},
+    };
+    // Held by this process through a descriptor of its own, as another copy would hold it.
+    varo::FileOps system = varo::SystemFileOps();
+    varo::FileHandle holder = -1;
+    ASSERT_FALSE(system.openLock((dir_ / kLock).string(), holder));
+    ASSERT_FALSE(system.tryLock(holder));
+    for (const auto& c : cases) {
+        put("[V ARO]\r\nHISCORE=100\r\n");
+        // What a save that holds the lock may be writing: not to be swept by one without it.
+        put(live, "[V ARO]\r\n");
+        varo::FileOps ops = varo::SystemFileOps();
+        c.prepare(ops);
+        std::string why;
+        EXPECT_EQ(varo::SaveProfile(path_, lock::keepHigher(700), {}, ops, &why), "") << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        EXPECT_EQ(readInt("HISCORE"), 700u) << c.name;
+        EXPECT_TRUE(fs::exists(live)) << c.name;
+    }
+    system.closeLock(holder);
+}
+
+// Copies in two PID namespaces (two sandboxes, or two machines sharing a home folder) see each
+// other's process ids as free: a sweep must never take a live save's temporary file.
+TEST_F(ProfileTest, ASaveInAnotherPidNamespaceKeepsALiveSavesFile) {
+    put("[V ARO]\r\nHISCORE=100\r\n");
+    lock::Pipe atRename, goOn;
+    // Pid 5 in its own namespace; in the other one there is only pid 1.
+    pid_t first = lock::spawn([&] {
+        return lock::inNewPidNamespace(
+            [&] {
+                return varo::SaveProfile(path_, lock::keepHigher(300), {},
+                                         lock::heldAtRename(atRename, goOn))
+                               .empty()
+                           ? 0
+                           : 1;
+            },
+            5);
+    });
+    atRename.closeWrite();
+    if (atRename.hear() != 'R') {
+        int code = lock::exitCode(first);
+        if (code == 77) GTEST_SKIP() << "no new PID namespace here (needs root or user namespaces)";
+        FAIL() << "the first save never reached its rename: " << code;
+    }
+    // Made after the first save started, so that only the second one can write to it.
+    lock::Pipe kept;
+    pid_t second = lock::spawn([&] {
+        return lock::inNewPidNamespace([&] {
+            return varo::SaveProfile(path_, lock::keepHigher(500), {}, lock::tellingWhenKept(kept))
+                           .empty()
+                       ? 0
+                       : 1;
+        });
+    });
+    kept.closeWrite();
+    EXPECT_EQ(kept.hear(), 'K') << "the second save did not wait for the first";
+    goOn.say('G');
+    EXPECT_EQ(lock::exitCode(first), 0) << "the first save lost its temporary file";
+    EXPECT_EQ(lock::exitCode(second), 0);
+    EXPECT_EQ(readInt("HISCORE"), 500u);
+    EXPECT_EQ(listing(), std::set<std::string>{"VARO.INI"});
+}
+
+// A sandbox where the game is always pid 1: every killed save leaves a temporary file with the
+// same process id, the one the next save has. They are swept all the same.
+TEST_F(ProfileTest, SavesKilledInAFixedPidSandboxLeaveNothingBehind) {
+    put("[V ARO]\r\nHISCORE=100\r\n");
+    // Each save's operations are made in its own process, which knows its own pid.
+    auto killedAtRename = [] {
+        varo::FileOps ops = varo::SystemFileOps();
+        ops.replace = [](const std::string&, const std::string&) -> std::error_code { _exit(9); };
+        return ops;
+    };
+    for (int round = 0; round < 120; ++round) {
+        int code = lock::exitCode(lock::spawn([&] {
+            return lock::inNewPidNamespace([&] {
+                if (getpid() != 1) return 8;
+                return varo::SaveProfile(path_, lock::keepHigher(200 + round), {}, killedAtRename())
+                               .empty()
+                           ? 0
+                           : 1;
+            });
+        }));
+        if (code == 77) GTEST_SKIP() << "no new PID namespace here (needs root or user namespaces)";
+        ASSERT_EQ(code, 9) << "round " << round;
+    }
+    EXPECT_EQ(listing().size(), 2u) << "one killed save's file at most";
+    int code = lock::exitCode(lock::spawn([&] {
+        return lock::inNewPidNamespace(
+            [&] { return varo::SaveProfile(path_, lock::keepHigher(900)).empty() ? 0 : 1; });
+    }));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readInt("HISCORE"), 900u);
+    EXPECT_EQ(listing(), std::set<std::string>{"VARO.INI"});
 }
 
 } // namespace
