@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace varo {
@@ -34,6 +35,36 @@ bool isSoftware(const std::string& name) {
     return false;
 }
 
+// Without a GPU's device node every OpenGL driver is a software one, and finding that out would
+// load it: llvmpipe alone keeps some 80 MB. Elsewhere than Linux, assume there may be a GPU.
+bool mayHaveGpu() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return std::filesystem::exists("/dev/nvidiactl", ec);
+#else
+    return true;
+#endif
+}
+
+// Asked on a hidden window of its own, so that the game's window is recreated (as a GPU renderer
+// needs) only for a GPU that will draw, and a software driver goes with the probe.
+bool hardwareRenderer() {
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (probe == nullptr) return false;
+    bool hardware = false;
+    if (SDL_Renderer* r = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED)) {
+        hardware = !isSoftware(rendererName(r));
+        SDL_DestroyRenderer(r);
+    }
+    SDL_DestroyWindow(probe);
+    return hardware;
+}
+
 } // namespace
 
 SDL_Renderer* OpenGpuRenderer(SDL_Window* window, int scale) {
@@ -45,6 +76,7 @@ SDL_Renderer* OpenGpuRenderer(SDL_Window* window, int scale) {
         want = "";
     }
     if (want == "surface" || (want == "" && scale < kGpuFromScale)) return nullptr;
+    if (want == "" && !(mayHaveGpu() && hardwareRenderer())) return nullptr;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr && want == "gpu") renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) {
@@ -53,10 +85,6 @@ SDL_Renderer* OpenGpuRenderer(SDL_Window* window, int scale) {
                          "varo: no renderer for VARO_RENDERER=gpu (%s); using the window "
                          "surface\n",
                          SDL_GetError());
-        return nullptr;
-    }
-    if (want == "" && isSoftware(rendererName(renderer))) {
-        SDL_DestroyRenderer(renderer);
         return nullptr;
     }
     return renderer;

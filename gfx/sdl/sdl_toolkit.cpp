@@ -49,6 +49,8 @@ class SdlToolkit final : public Toolkit {
           joysticks_(joystickUp, controllersUp), displayLoss_(window) {
         SDL_GetWindowSize(window, &windowedW_, &windowedH_);
         if (audioUp) audio_.emplace();
+        // Only now: a GPU renderer makes SDL recreate the window, and the new one has no hints.
+        OfferOnlyMoveAndClose(window_);
     }
     ~SdlToolkit() override { shutDown(); }
 
@@ -377,7 +379,6 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
         SDL_Quit();
         return nullptr;
     }
-    OfferOnlyMoveAndClose(window);
 
     bool audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioUp)
