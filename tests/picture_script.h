@@ -15,7 +15,7 @@ namespace varo::test {
 
 constexpr int kCheckEvery = 250; // presents between the running hashes kept in the fixture
 
-std::uint64_t HashWords(std::uint64_t h, const std::uint32_t* p, std::size_t n) {
+inline std::uint64_t HashWords(std::uint64_t h, const std::uint32_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3u;
     return h;
 }
