@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,9 +53,11 @@ class SettingsFile : public ::testing::Test {
     void put(const std::string& text) const {
         std::ofstream(dir_ / "VARO.INI", std::ios::binary) << text;
     }
+    // The folder's names, but for the lock file that every save leaves.
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(utf8(e.path().filename()));
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename() != ".VARO.INI.lock") out.push_back(utf8(e.path().filename()));
         return out;
     }
 
@@ -139,15 +142,36 @@ TEST_F(SettingsFile, AFileHeldOpenByAnotherProgram) {
     EXPECT_EQ(bytes(), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
 }
 
-TEST_F(SettingsFile, TemporaryFilesOfEndedProcessesAreCleared) {
-    // No process can have this id; a live one's file (this process's) stays.
+TEST_F(SettingsFile, UnderTheLockEveryTemporaryFileIsCleared) {
+    // Whatever process id it names, this process's own among them: no live save has a temporary
+    // file while another holds the lock.
     const std::string stale = ".VARO.INI.tmp-4294967290-0";
-    const std::string live = ".VARO.INI.tmp-" + std::to_string(GetCurrentProcessId()) + "-99";
+    const std::string own = ".VARO.INI.tmp-" + std::to_string(GetCurrentProcessId()) + "-99";
     std::ofstream(dir_ / stale) << "x";
-    std::ofstream(dir_ / live) << "x";
+    std::ofstream(dir_ / own) << "x";
     EXPECT_EQ(WriteProfileValues("V ARO", kExitValues, path_), "");
     EXPECT_FALSE(fs::exists(dir_ / stale));
-    EXPECT_TRUE(fs::exists(dir_ / live));
+    EXPECT_FALSE(fs::exists(dir_ / own));
+    const fs::path lock = dir_ / ".VARO.INI.lock";
+    EXPECT_TRUE(GetFileAttributesW(lock.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+
+    // Held through a handle of its own, as another copy in its save would hold it: the save
+    // waits its while, then goes ahead without sweeping.
+    FileOps ops = SystemFileOps();
+    FileHandle held = -1;
+    ASSERT_FALSE(ops.openLock(utf8(lock), held));
+    ASSERT_FALSE(ops.tryLock(held));
+    std::ofstream(dir_ / stale) << "x";
+    FileOps waiting = SystemFileOps();
+    waiting.lockWait = std::chrono::milliseconds(100);
+    std::string why;
+    EXPECT_EQ(SaveProfile(
+                  path_, [](std::string& b) { return SetProfileValues(b, "V ARO", kExitValues); },
+                  {}, waiting, &why),
+              "");
+    EXPECT_NE(why.find("for longer than 100 ms"), std::string::npos) << why;
+    EXPECT_TRUE(fs::exists(dir_ / stale));
+    ops.closeLock(held);
 }
 
 TEST_F(SettingsFile, FolderWritableAndTheApplicationDataFolder) {
