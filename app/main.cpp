@@ -47,5 +47,6 @@ int main() {
     WindowLoop loop(*game);
     game->SettingsPath = settings.save;
     game->SettingsReadPath = settings.read;
+    game->SettingsOtherPath = settings.other;
     Main(*game);
 }

@@ -54,6 +54,7 @@ void StartUp(Game& g) {
         SettingsFiles files = SettingsFilesFor(g.tk->ExecutableDir());
         g.SettingsPath = files.save;
         g.SettingsReadPath = files.read;
+        g.SettingsOtherPath = files.other;
     }
     LoadSettings(g);
     g.GameMode = 0;

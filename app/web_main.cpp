@@ -13,6 +13,7 @@ int main() {
     WindowLoop loop(*game);
     game->SettingsPath = settings.save;
     game->SettingsReadPath = settings.read;
+    game->SettingsOtherPath = settings.other;
     // Closing or hiding the page is the browser's way of ending the program: keep what the
     // player has then, as the exit path would.
     tk->OnPageHidden([g = game.get()] { SaveSettings(*g); });

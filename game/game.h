@@ -73,6 +73,7 @@ struct Game {
     // Bookkeeping of the program around the game, not game state.
     std::string SettingsPath;         // VARO.INI, where the exit path saves it
     std::string SettingsReadPath;     // where start-up read it, when that is elsewhere
+    std::string SettingsOtherPath;    // another copy of it, whose high score counts too
     std::int32_t SavedHiScore = 1000; // the high score VARO.INI holds as far as this run knows
     bool JoyLost = false;             // the stick in use was unplugged
 };

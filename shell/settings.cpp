@@ -48,8 +48,7 @@ std::string SettingsConfigDir() {
     return utf8Of((fs::path(appData) / "varo").lexically_normal());
 #else
     fs::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = pathOf(xdg);
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = pathOf(xdg);
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = pathOf(home) / ".config";
     else
@@ -60,11 +59,18 @@ std::string SettingsConfigDir() {
 
 SettingsFiles ChooseSettingsFiles(const SettingsPlace& place) {
     const std::string beside = place.exeDir + "VARO.INI";
-    if (place.configDir.empty()) return {beside, beside};
+    if (place.configDir.empty()) return {beside, beside, {}};
     const std::string config = utf8Of(pathOf(place.configDir) / "VARO.INI");
-    if (place.installed) return {config, config};
-    if (place.exeDirWritable) return {beside, beside};
-    return {place.configFileExists ? config : beside, config};
+    if (place.installed) return {config, config, {}};
+    const std::string& save = place.exeDirWritable ? beside : config;
+    // A score is what a player cannot set again: neither file's may hide the other's. The time
+    // of change (which copying a folder or a restored backup can mislead) only picks the file
+    // whose wait and sound option, a click to set again, the game starts with.
+    if (place.besideFileExists && place.configFileExists)
+        return place.configFileNewer ? SettingsFiles{config, save, beside}
+                                     : SettingsFiles{beside, save, config};
+    if (place.exeDirWritable) return {beside, beside, {}};
+    return {place.configFileExists ? config : beside, config, {}};
 }
 
 SettingsFiles SettingsFilesFor(const std::string& exeDir) {
@@ -75,8 +81,18 @@ SettingsFiles SettingsFilesFor(const std::string& exeDir) {
                       fs::is_regular_file(pathOf(exeDir + std::string(InstallMarker())), ec);
     place.exeDirWritable = SystemFileOps().folderWritable(exeDir);
     place.configDir = SettingsConfigDir();
-    place.configFileExists =
-        !place.configDir.empty() && fs::exists(pathOf(place.configDir) / "VARO.INI", ec);
+    const fs::path beside = pathOf(exeDir + "VARO.INI");
+    place.besideFileExists = fs::exists(beside, ec);
+    if (!place.configDir.empty()) {
+        const fs::path config = pathOf(place.configDir) / "VARO.INI";
+        place.configFileExists = fs::exists(config, ec);
+        if (place.configFileExists && place.besideFileExists) {
+            std::error_code e1, e2;
+            auto configTime = fs::last_write_time(config, e1);
+            auto besideTime = fs::last_write_time(beside, e2);
+            place.configFileNewer = !e1 && !e2 && configTime > besideTime;
+        }
+    }
     return ChooseSettingsFiles(place);
 }
 
@@ -87,6 +103,12 @@ void LoadSettings(Game& g) {
     g.WaitMs = static_cast<std::int16_t>(wei >= -32768 && wei <= 32767 ? wei : 30);
     g.EnemyFireOdds = 50;
     g.HiScore = static_cast<std::int32_t>(ProfileInt(bytes, kSettingsSection, "HISCORE", 1000));
+    if (!g.SettingsOtherPath.empty() && g.SettingsOtherPath != readPathOf(g)) {
+        const std::string other = ReadProfileFile(g.SettingsOtherPath).value_or("");
+        g.HiScore = std::max(
+            g.HiScore, static_cast<std::int32_t>(ProfileInt(other, kSettingsSection, "HISCORE",
+                                                            static_cast<int>(g.HiScore))));
+    }
     g.SavedHiScore = g.HiScore;
     SetLabelCaption(g.form.LabelHISCORE, ScoreText(g.HiScore));
     std::string se = ProfileString(bytes, kSettingsSection, "SE", "True", 256);

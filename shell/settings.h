@@ -7,9 +7,10 @@
 
 namespace varo {
 
-// Where VARO.INI is read at start-up and saved on the way out.
+// Where VARO.INI is read at start-up and saved on the way out, and another copy of it whose high
+// score counts too (empty when there is none).
 struct SettingsFiles {
-    std::string read, save;
+    std::string read, save, other;
 };
 
 // What the choice rests on; SettingsFilesFor gathers it from the system.
@@ -19,12 +20,16 @@ struct SettingsPlace {
     bool exeDirWritable = false; // by this process
     std::string configDir;       // $XDG_CONFIG_HOME/varo or ~/.config/varo; empty when neither
     bool configFileExists = false;
+    bool besideFileExists = false;
+    bool configFileNewer = false; // changed after the file beside the executable
 };
 
 // A copy run from its build tree or unpacked into a folder of its own keeps VARO.INI beside the
 // executable. An installed copy, whoever runs it, keeps it in the config folder. A copy whose
 // folder cannot be written saves into the config folder and reads the file there, or until
-// there is one, the file beside the executable.
+// there is one, the file beside the executable. Where a copy that is not installed finds both
+// files (its folder was read-only in one session and writable in another), it reads the newer
+// one, and the other as well for its high score: the game keeps the higher of the two.
 SettingsFiles ChooseSettingsFiles(const SettingsPlace& place);
 SettingsFiles SettingsFilesFor(const std::string& exeDir);
 // The config folder of the settings (%APPDATA%\varo on Windows); empty when the environment

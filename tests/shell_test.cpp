@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -235,6 +236,27 @@ TEST(SettingsLocation, ChoosesWhereToReadAndWhereToSave) {
             ChooseSettingsFiles({exe, c.installed, c.writable, c.configDir, c.configFileExists});
         EXPECT_EQ(files.read, c.read) << c.name;
         EXPECT_EQ(files.save, c.save) << c.name;
+        EXPECT_EQ(files.other, "") << c.name;
+    }
+    // Both files there: the newer one is read, the other for its high score.
+    struct Both {
+        const char* name;
+        bool installed, writable, configNewer;
+        std::string read, save, other;
+    };
+    const Both both[] = {
+        {"writable, the config file newer", false, true, true, config, beside, beside},
+        {"writable, the file beside newer", false, true, false, beside, beside, config},
+        {"read-only, the config file newer", false, false, true, config, config, beside},
+        {"read-only, the file beside newer", false, false, false, beside, config, config},
+        {"installed", true, false, false, config, config, ""},
+    };
+    for (const Both& c : both) {
+        const SettingsFiles files = ChooseSettingsFiles(
+            {exe, c.installed, c.writable, "/home/p/.config/varo", true, true, c.configNewer});
+        EXPECT_EQ(files.read, c.read) << c.name;
+        EXPECT_EQ(files.save, c.save) << c.name;
+        EXPECT_EQ(files.other, c.other) << c.name;
     }
 }
 
@@ -335,6 +357,56 @@ TEST(SettingsLocation, AReadOnlyGameFolderKeepsThePlayersSettings) {
     EXPECT_EQ(readFile(cfg / "varo" / "VARO.INI"),
               "[V ARO]\r\nWEI=20\r\nHISCORE=6000\r\nSE=False\r\nSCALE=2\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game), {}), 1);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// A game folder the player can write in one session but not in the next (a removable disk, a
+// share mounted either way): sessions read-only, writable, read-only. Each session sees the
+// highest score any of them saved, and the wait and sound option of the last one.
+TEST(SettingsLocation, ReadOnlyThenWritableThenReadOnlyKeepsTheLatestAndTheHighest) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder the player cannot write";
+    Harness h;
+    const std::filesystem::path game = h.dir / "game", cfg = h.dir / "cfg";
+    std::filesystem::create_directories(game);
+    std::filesystem::create_directories(cfg);
+    ASSERT_EQ(chown(cfg.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(game.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(h.dir.c_str(), 0755), 0);
+    writeFile(game / "VARO.INI", "[V ARO]\r\nWEI=20\r\nHISCORE=4321\r\nSE=False\r\n");
+    ASSERT_EQ(chown((game / "VARO.INI").c_str(), 65534, 65534), 0);
+    // Shipped long ago.
+    std::filesystem::last_write_time(
+        game / "VARO.INI", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+
+    auto session = [&](bool writable, std::int32_t score, bool toggleSound) {
+        EXPECT_EQ(chmod(game.c_str(), writable ? 0755 : 0555), 0);
+        return asPlayer([&] {
+            HeadlessToolkit tk;
+            tk.exeDir = game.string() + "/";
+            Game g(tk);
+            StartUp(g);
+            std::string seen = std::to_string(g.WaitMs) + " " + std::to_string(g.HiScore) + " " +
+                               (MenuChecked(g.form, MenuId::mnuOpSe) ? "on" : "off");
+            g.HiScore = std::max(g.HiScore, score);
+            if (toggleSound) mnuOpSe_Click(g);
+            try {
+                ExitPath(g);
+            } catch (const ProcessEnded&) {
+            }
+            return seen;
+        });
+    };
+    EXPECT_EQ(session(false, 5000, false), "20 4321 off");
+    EXPECT_EQ(session(true, 6000, true), "20 5000 off");
+    EXPECT_EQ(readFile(game / "VARO.INI"), "[V ARO]\r\nWEI=20\r\nHISCORE=6000\r\nSE=True\r\n");
+    // The config folder's file is older now, and its score lower: neither hides the newer file.
+    EXPECT_EQ(session(false, 0, false), "20 6000 on");
+    EXPECT_EQ(readFile(cfg / "varo" / "VARO.INI"),
+              "[V ARO]\r\nWEI=20\r\nHISCORE=6000\r\nSE=True\r\n");
+    // And back in the writable folder, the config file being the newer.
+    EXPECT_EQ(session(true, 0, false), "20 6000 on");
+    chmod(game.c_str(), 0755);
     unsetenv("XDG_CONFIG_HOME");
 }
 
