@@ -49,7 +49,9 @@ std::string SettingsConfigDir() {
 #else
     fs::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = pathOf(xdg);
-    else if (const char* home = std::getenv("HOME"); home && *home)
+    // A relative path in either is no place at all, as the XDG rules say, rather than one in
+    // whatever folder the game was started from.
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
         base = pathOf(home) / ".config";
     else
         return {};
@@ -124,6 +126,11 @@ void SaveSettings(Game& g) {
     if (!configDir.empty() && pathOf(path).parent_path().lexically_normal() == pathOf(configDir)) {
         std::error_code ec;
         fs::create_directories(pathOf(configDir), ec);
+        if (ec) {
+            std::fprintf(stderr, "varo: could not save the settings to %s: cannot make %s: %s\n",
+                         path.c_str(), configDir.c_str(), ec.message().c_str());
+            return;
+        }
     }
     // A first save into the config folder carries over what the file beside the game held.
     std::string seed;

@@ -274,6 +274,9 @@ TEST(SettingsLocation, TheConfigFolderComesFromTheEnvironment) {
         {nullptr, "/home/p", "/home/p/.config/varo"},
         {nullptr, "", ""},
         {nullptr, nullptr, ""},
+        {nullptr, "relative/home", ""},
+        {"relative/cfg", "relative/home", ""},
+        {"relative/cfg", "/home/p", "/home/p/.config/varo"},
     };
     for (const Case& c : cases) {
         c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
@@ -426,6 +429,29 @@ TEST(Settings, SavingCreatesOnlyTheConfigFolder) {
     EXPECT_EQ(readFile(h.dir / "cfg" / "varo" / "VARO.INI"),
               "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// The config folder cannot be made: the line says why, not that the file's folder is missing.
+TEST(Settings, AConfigFolderThatCannotBeMadeSaysWhy) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder the player cannot write";
+    Harness h;
+    const std::filesystem::path locked = h.dir / "locked";
+    std::filesystem::create_directories(locked);
+    ASSERT_EQ(chmod(h.dir.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    setenv("XDG_CONFIG_HOME", locked.c_str(), 1);
+    const std::string configDir = (locked / "varo").string();
+    auto err = asPlayer([&] {
+        h.g().SettingsPath = configDir + "/VARO.INI";
+        testing::internal::CaptureStderr();
+        SaveSettings(h.g());
+        return testing::internal::GetCapturedStderr();
+    });
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "varo: could not save the settings to " + configDir +
+                        "/VARO.INI: cannot make " + configDir + ": Permission denied\n");
+    EXPECT_FALSE(std::filesystem::exists(configDir));
 }
 
 TEST(Settings, ASaveNeverLowersTheHighScoreInTheFile) {
