@@ -183,9 +183,15 @@ FileOps SystemFileOps() {
         std::free(text);
         return names;
     };
-    // Every step of a save runs in one turn of the page, so no save is ever left half done by
-    // this page; another tab's temporary file is its own business.
-    ops.processGone = [](long long) { return false; };
+    // Every step of a save runs in one turn of the page, which no other save of this page can
+    // enter; the browser offers other tabs no lock that can be taken without waiting for a later
+    // turn, so the lock is this page's alone and is always free. It leaves no entry behind.
+    ops.openLock = [](const std::string&, FileHandle& handle) {
+        handle = 0;
+        return std::error_code{};
+    };
+    ops.tryLock = [](FileHandle) { return std::error_code{}; };
+    ops.closeLock = [](FileHandle) {};
     ops.folderWritable = [](const std::string&) { return true; };
     // Two tabs of the game share the store: each names its temporary files apart.
     static const long long pid = static_cast<long long>(emscripten_random() * 1e9) + 1;
