@@ -23,8 +23,10 @@ after(async () => { await browser?.close(); });
 
 // A fresh page of the game; `stored` is put into its storage before the game starts (as bytes,
 // one to a character), once: a reload finds what the game saved.
-async function open(stored, viewport = { width: 760, height: 760 }) {
-    const context = await browser.newContext({ viewport, deviceScaleFactor: 1 });
+async function open(stored, viewport = { width: 760, height: 760 }, script = undefined) {
+    const context = await browser.newContext({ viewport: viewport || { width: 760, height: 760 },
+                                               deviceScaleFactor: 1 });
+    if (script) await context.addInitScript(script);
     if (stored !== undefined)
         await context.addInitScript(([k, v]) => {
             if (!sessionStorage.getItem("seeded")) {
@@ -56,7 +58,7 @@ function picture(page) {
     return page.evaluate(([W, H, BAR, PANEL]) => {
         const px = document.getElementById("canvas").getContext("2d").getImageData(0, 0, W, H).data;
         const at = (x, y) => { const i = (y * W + x) * 4; return (px[i] << 16) | (px[i + 1] << 8) | px[i + 2]; };
-        let titleRed = 0, gameOverBlue = 0, shipX = 0, shipN = 0;
+        let titleRed = 0, gameOverBlue = 0, shipX = 0, shipN = 0, dropDown = 0;
         const colours = new Set();
         for (let y = BAR; y < BAR + 320; ++y)
             for (let x = 0; x < PANEL; ++x) {
@@ -64,6 +66,7 @@ function picture(page) {
                 colours.add(c);
                 if (c === 0x800000) ++titleRed;
                 if (c === 0x0000ff) ++gameOverBlue;
+                if (c === 0xd4d0c8 && y < BAR + 80) ++dropDown; // a menu's face
                 // The ship's white and cyan, low in the playfield where it flies.
                 if (y >= BAR + 200 && (c === 0xf4f8ff || c === 0x58e8f8)) { shipX += x; ++shipN; }
             }
@@ -82,7 +85,7 @@ function picture(page) {
             return out.join(",");
         };
         return {
-            barFace: at(200, 4), barLine: crop(0, 0, W, BAR), titleRed, gameOverBlue,
+            barFace: at(200, 4), barLine: crop(0, 0, W, BAR), titleRed, gameOverBlue, dropDown,
             colours: colours.size, panelInk, panelOther,
             shipX: shipN > 20 ? shipX / shipN : null,
             hiscore: crop(PANEL + 14, BAR + 84, W - PANEL - 14, 36),
@@ -204,7 +207,12 @@ test("Esc saves, and the game can be started again", async () => {
 
 test("the high score of the last game is shown after a reload", async () => {
     // No wait, so that the game is over soon; no high score to beat.
-    const page = await open("[V ARO]\r\nWEI=0\r\nHISCORE=0\r\nSE=False\r\n");
+    const page = await open("[V ARO]\r\nWEI=0\r\nHISCORE=0\r\nSE=True\r\n", undefined, () => {
+        // Count the hit sounds that start.
+        window.soundsStarted = 0;
+        const start = AudioBufferSourceNode.prototype.start;
+        AudioBufferSourceNode.prototype.start = function (...a) { ++window.soundsStarted; return start.apply(this, a); };
+    });
     await page.keyboard.down("z");
     await until("the game", async () => (await picture(page)).titleRed === 0);
     // Fire held, the ship sits where the craft's shots find it.
@@ -216,6 +224,7 @@ test("the high score of the last game is shown after a reload", async () => {
     const saved = Number(/HISCORE=(\d+)/.exec(await stored(page))[1]);
     assert.ok(saved > 0, `the game's score is saved (${saved})`);
     assert.equal(over.hiscore, over.score, "the panel shows the score as the high score");
+    assert.ok(await page.evaluate(() => window.soundsStarted) > 0, "the hits were heard");
     await page.reload();
     await running(page);
     const p = await picture(page);
@@ -258,4 +267,54 @@ test("the scripted game's pictures in the canvas are the ones recorded on Linux"
     assert.equal(got.presents, recorded.presents, "the script took another course");
     assert.equal(got.every250, recorded.every250);
     assert.equal(got.hash, recorded.hash);
+});
+
+test("hiding or closing the page saves what the player changed", async () => {
+    const page = await open();
+    await click(page, 90, 9);   // オプション
+    await until("the drop-down", async () => (await picture(page)).dropDown > 500);
+    await click(page, 100, 31); // 効果音, off
+    await until("the drop-down to close", async () => (await picture(page)).dropDown === 0);
+    assert.equal(await stored(page), null, "nothing saved yet");
+    await page.reload();        // the page closes: pagehide
+    await running(page);
+    assert.equal(await stored(page), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=False\r\n");
+    assert.deepEqual(page.errors, []);
+});
+
+test("a gamepad starts the game and steers once the menu turns it on", async () => {
+    const page = await open(undefined, undefined, () => {
+        // A pad of the standard mapping that the test moves.
+        const button = () => ({ pressed: false, touched: false, value: 0 });
+        window.pad = { id: "test pad", index: 0, connected: true, mapping: "standard",
+                       axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, button), timestamp: 0 };
+        navigator.getGamepads = () => [window.pad, null, null, null];
+    });
+    const press = (i, down) => page.evaluate(([i, down]) => { window.pad.buttons[i].pressed = down; }, [i, down]);
+    await click(page, 90, 9);   // オプション
+    await click(page, 100, 76); // ジョイスティック使用
+    await press(0, true);
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    await press(0, false);
+    const start = await until("the ship", async () => (await picture(page)).shipX);
+    await press(14, true);      // D-pad left
+    await until("the ship to go left", async () => (await picture(page)).shipX < start - 30);
+    await press(14, false);
+    assert.deepEqual(page.errors, []);
+});
+
+test("Alt+Enter is the page's full screen, and its Alt opens no menu", async () => {
+    const page = await open();
+    const bar = (await picture(page)).barLine;
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await until("full screen", () => page.evaluate(() => document.fullscreenElement !== null));
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal((await picture(page)).barLine, bar, "no menu is open");
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await until("the window again", () => page.evaluate(() => document.fullscreenElement === null));
+    assert.deepEqual(page.errors, []);
 });
