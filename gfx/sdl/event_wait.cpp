@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 
 #include <poll.h>
+#include <time.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -57,8 +58,17 @@ void EventWait::Wait(std::uint32_t ms) {
     // never be answered.
     if (XEventsQueued(display, QueuedAlready) == 0) {
         XFlush(display);
+        // Until the millisecond clock has moved on by ms, rather than for ms from now: a frame
+        // then begins on the millisecond it is due, not up to one later, which made every few
+        // frames a millisecond short of the rest.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const std::int64_t nowNs = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+        const std::int64_t left = (nowNs / 1'000'000 + ms) * 1'000'000 - nowNs;
+        timespec timeout{static_cast<time_t>(left / 1'000'000'000),
+                         static_cast<long>(left % 1'000'000'000)};
         pollfd p{fd_, POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>(ms));
+        ::ppoll(&p, 1, &timeout, nullptr);
     }
 #endif
     pump();
