@@ -1,5 +1,7 @@
 #pragma once
 
+// The frame clock: the gate that every screen loop passes a frame through, and the rate caption.
+
 #include "game/game.h"
 
 namespace varo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's event table: which handler of input/ and shell/ each of its events runs.
+
 #include "game/game.h"
 #include "gfx/pump.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the program does when a game ends, beside the exit path's save.
+
 #include "game/game.h"
 
 namespace varo {

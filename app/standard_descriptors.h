@@ -1,5 +1,7 @@
 #pragma once
 
+// A guard for the POSIX standard streams, run first thing in main.
+
 namespace varo {
 
 // What a POSIX process inherits that could hang it or end it before its exit path has saved.

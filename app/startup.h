@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the program's own logic begins: start-up, then the title screen and a game in turn.
+
 #include "game/game.h"
 
 namespace varo {

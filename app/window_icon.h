@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's icon, made from the sprite sheet.
+
 #include "gfx/image.h"
 #include "gfx/toolkit.h"
 

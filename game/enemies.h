@@ -1,5 +1,7 @@
 #pragma once
 
+// Scouts and Raiders: how they come in, fly, fire and burst.
+
 #include "game/game.h"
 
 namespace varo {

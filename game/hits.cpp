@@ -2,6 +2,7 @@
 
 #include "game/score_text.h"
 #include "game/screens.h"
+#include "game/ship.h"
 #include "gfx/sprites.h"
 
 #include <string>
@@ -31,8 +32,7 @@ void CheckHits(Game& g) {
                 g.Power = 0;
         }
         SetLabelCaption(f.LabelPOWER, std::to_string(g.Power));
-        int sheetX = 96 + 64 * g.PlayerDX + 32 * g.PlayerFrame;
-        DrawSilhouette(f, g.PlayerX, g.PlayerY, 32, 32, sheetX, 32);
+        DrawSilhouette(f, g.PlayerX, g.PlayerY, 32, 32, ShipSheetX(g), 32);
         s.state = 0;
         g.FlashOn = true;
         PlayHitSound(g);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The hit rules: damage, score, the side panel's numbers and the hit sound.
+
 #include "game/game.h"
 
 namespace varo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Play: the start of a game, one frame of it, and the loop that runs frames until it ends.
+
 #include "game/game.h"
 
 namespace varo {

@@ -1,5 +1,6 @@
 #include "game/random.h"
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -31,10 +32,7 @@ float Random::Next() {
 float Random::Rnd(float arg) {
     if (arg == 0.0f) return last;
     if (arg < 0.0f) {
-        std::uint32_t bits;
-        static_assert(sizeof bits == sizeof arg);
-        __builtin_memcpy(&bits, &arg, sizeof bits);
-        state = mix(0xA5A5A5A5u ^ bits);
+        state = mix(0xA5A5A5A5u ^ std::bit_cast<std::uint32_t>(arg));
     }
     return Next();
 }

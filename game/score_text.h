@@ -1,5 +1,7 @@
 #pragma once
 
+// The score as the side panel shows it.
+
 #include <cstdint>
 #include <string>
 

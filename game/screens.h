@@ -1,5 +1,7 @@
 #pragma once
 
+// The title and game-over screens, each with its own loop.
+
 #include "game/game.h"
 
 namespace varo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The looping landscape: the decoded map, the ring of tile rows in MapSc and its scroll.
+
 #include "game/game.h"
 
 #include <cstdint>

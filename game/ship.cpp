@@ -16,7 +16,7 @@ void MovePlayer(Game& g) {
     g.PlayerX = std::clamp(g.PlayerX + 5 * g.PlayerDX, 0, 224);
     g.PlayerY = std::clamp(g.PlayerY + 5 * g.PlayerDY, 0, 288);
 
-    int sheetX = 96 + 64 * g.PlayerDX + 32 * g.PlayerFrame;
+    int sheetX = ShipSheetX(g);
     DrawMasked(g.form, g.PlayerX, g.PlayerY, 32, 32, sheetX, 0, sheetX, 32);
     DrawMasked(g.form, g.PlayerX - 5, g.PlayerY + 12, 16, 16, 0, 32, 0, 48);
     DrawMasked(g.form, g.PlayerX + 30, g.PlayerY + 12, 16, 16, 0, 32, 0, 48);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The player's shots and the enemies' shots.
+
 #include "game/game.h"
 
 namespace varo {

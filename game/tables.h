@@ -1,5 +1,7 @@
 #pragma once
 
+// The fixed tables' first-free-slot rule.
+
 #include <array>
 #include <cstddef>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The joystick: its detection, its rest position, and its reading into the input flags.
+
 #include "game/game.h"
 
 namespace varo {

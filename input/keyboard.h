@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's key handlers, and the 100 ms timer that reads the game's keys again.
+
 #include "game/game.h"
 
 namespace varo {

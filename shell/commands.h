@@ -1,5 +1,7 @@
 #pragma once
 
+// The menu commands' click handlers and the exit path.
+
 #include "game/game.h"
 
 namespace varo {

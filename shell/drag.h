@@ -1,5 +1,7 @@
 #pragma once
 
+// Dragging the window by its client area.
+
 #include "game/game.h"
 
 namespace varo {

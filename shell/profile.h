@@ -38,13 +38,17 @@ std::string SaveProfile(const std::string& path, const ProfileEdit& edit,
                         std::string_view seed = {}, const FileOps& ops = SystemFileOps(),
                         std::string* unlocked = nullptr);
 
+// The private-profile call the game makes itself (for SCALE), as ProfileInt on the file's bytes.
+std::uint32_t GetPrivateProfileIntA(std::string_view section, std::string_view key, int def,
+                                    const std::string& path);
+
+// Only the tests call the rest: they read and write a file key by key, as the original
+// program's calls did, to show that the game's own reading and saving agree with them.
+
 // Sets several keys of one section with one SaveProfile; every other byte stays as it was.
 std::string WriteProfileValues(std::string_view section, ProfileValues values,
                                const std::string& path);
-
-// The private-profile calls, as ProfileInt and ProfileString on the file's bytes.
-std::uint32_t GetPrivateProfileIntA(std::string_view section, std::string_view key, int def,
-                                    const std::string& path);
+// As ProfileString on the file's bytes.
 std::string GetPrivateProfileStringA(std::string_view section, std::string_view key,
                                      std::string_view def, std::size_t bufferSize,
                                      const std::string& path);

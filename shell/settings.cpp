@@ -1,7 +1,6 @@
 #include "shell/settings.h"
 
 #include "game/score_text.h"
-#include "shell/commands.h"
 #include "shell/profile.h"
 
 #include <algorithm>

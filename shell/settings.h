@@ -1,5 +1,7 @@
 #pragma once
 
+// VARO.INI as the game keeps it: where it lies, reading it at start-up and saving it.
+
 #include "game/game.h"
 
 #include <string>

@@ -1,12 +1,11 @@
 #pragma once
 
 // Waiting for the window's events with few system calls. Each look at the system for input (an
-// SDL pump) costs several calls into the X connection and the joystick watchers, and a frame
-// used to make four or five of them. Now the wait sleeps on the X connection itself and looks
-// once when it wakes; the frame that follows takes its events from that look, unless it is older
-// than a few milliseconds. Without a wait (the game's no-wait mode, or a caller that only polls)
-// every take looks first, as SDL's own poll does. A joystick plugged in is seen by the look
-// after each wait, so within a frame.
+// SDL pump) costs several calls into the X connection and the joystick watchers, so the wait
+// sleeps on the X connection itself and looks once when it wakes; the frame that follows takes
+// its events from that look, unless it is older than a few milliseconds. Without a wait (the game's
+// no-wait mode, or a caller that only polls) every take looks first, as SDL's own poll does. A
+// joystick plugged in is seen by the look after each wait, so within a frame.
 
 #include <SDL.h>
 
