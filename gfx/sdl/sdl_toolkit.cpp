@@ -255,7 +255,16 @@ class SdlToolkit final : public Toolkit {
         bool isReturn = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
         if (key.type == SDL_KEYDOWN && isReturn && alt) {
             // Alt+Enter belongs to the window, not the game: its up stroke is swallowed too.
-            if (!key.repeat) toggleFullscreen();
+            if (!key.repeat) {
+                // Without a window manager each change waits inside SDL for one that never
+                // comes (a tenth of a second): presses that came in meanwhile are counted and
+                // only the outcome of them all is made.
+                ++pendingToggles_;
+                if (!altEnterQueued()) {
+                    if (pendingToggles_ % 2 != 0) toggleFullscreen();
+                    pendingToggles_ = 0;
+                }
+            }
             swallowedUp_ = key.keysym.scancode;
             // The Alt of the chord was not pressed alone: its release must not open the menu.
             swallowAltUp_ = true;
@@ -304,6 +313,19 @@ class SdlToolkit final : public Toolkit {
         return false;
     }
 
+    static bool isAltEnter(const SDL_KeyboardEvent& key) {
+        return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) &&
+               (key.keysym.mod & KMOD_ALT) != 0 && !key.repeat;
+    }
+
+    bool altEnterQueued() const {
+        SDL_Event queued[64];
+        int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+        for (int i = 0; i < n; ++i)
+            if (isAltEnter(queued[i].key)) return true;
+        return false;
+    }
+
     bool altPressQueued() const {
         SDL_Event queued[16];
         int n = SDL_PeepEvents(queued, 16, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
@@ -322,6 +344,7 @@ class SdlToolkit final : public Toolkit {
     ManagerMove managerMove_;
     SDL_Scancode swallowedUp_ = SDL_SCANCODE_UNKNOWN;
     bool swallowAltUp_ = false;
+    int pendingToggles_ = 0;
     bool leftDown_ = false;
     bool menuActive_ = false;
     std::vector<PictureRect> dragAreas_;
