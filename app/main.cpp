@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -19,8 +20,12 @@ int main() {
     OpenClosedStandardDescriptors();
     // The game takes no text input, so X need not parse the locale's compose table at start-up
     // (a third of the time to the first frame); a compose file the user chose is kept. Set
-    // before the font thread starts, which reads the environment.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // before the font thread starts, which reads the environment. Under X only: on Wayland
+    // xkbcommon reads the same name, cannot map /dev/null, and says so at every key map.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (std::getenv("DISPLAY") != nullptr &&
+        (driver == nullptr || std::string_view(driver).substr(0, 7) != "wayland"))
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
     // Docks and task bars tie the window to its launcher by this name: the desktop entry's id
     // (the X11 window class, the Wayland app id).
     setenv("SDL_VIDEO_X11_WMCLASS", "io.github.varo.Varo", 0);

@@ -360,8 +360,11 @@ class SdlToolkit final : public Toolkit {
 
 std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
     // Without this SDL routes the software framebuffer through a hidden OpenGL context under X,
-    // which makes every present several times slower.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // which makes every present several times slower. SDL reads it when video starts, and its
+    // Wayland driver then has no window surface at all: it is for the other drivers only.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked == nullptr || SDL_strncasecmp(asked, "wayland", 7) != 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // A game in a window is no reason for an X compositor to stop compositing the desktop.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -373,13 +376,20 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
         // Without a display the Wayland library complains on stderr; our own line says more.
         QuietStderr quiet;
         videoFailed = SDL_Init(SDL_INIT_VIDEO);
+        const char* chosen = videoFailed == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (chosen != nullptr && SDL_strcmp(chosen, "wayland") == 0 &&
+            SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) != nullptr) {
+            // Wayland without being asked (no X display): start again without the hint.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+            videoFailed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
     }
     if (videoFailed != 0) {
         std::fprintf(stderr, "varo: cannot open a window: %s. Is DISPLAY set?\n", SDL_GetError());
         return nullptr;
     }
     // With no display SDL quietly falls back to an invisible window; only tests ask for one.
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const char* driver = SDL_GetCurrentVideoDriver();
     if ((asked == nullptr || *asked == '\0') && driver != nullptr &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
