@@ -1,9 +1,14 @@
+#include "app/command_line.h"
+#include "app/replay.h"
 #include "app/standard_descriptors.h"
 #include "app/startup.h"
 #include "app/window_loop.h"
+#include "gfx/headless.h"
+#include "gfx/replay_recorder.h"
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/session_bus.h"
 #include "gfx/sdl/ttf_text.h"
+#include "shell/replay_files.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -14,10 +19,17 @@
 #include <system_error>
 #include <thread>
 
-int main() {
+int main(int argc, char** argv) {
     using namespace varo;
     IgnoreSignalsOfFailedWrites();
     OpenClosedStandardDescriptors();
+    CommandLine args = ParseCommandLine(argc, argv);
+    if (!args.error.empty()) return ReportCommandLine(args);
+    if (args.check) {
+        HeadlessToolkit screen;
+        screen.keepPicture = false;
+        return PlayReplay(screen, args.replay, true);
+    }
     // The game takes no text input, so X need not parse the locale's compose table at start-up
     // (a third of the time to the first frame); a compose file the user chose is kept. Set
     // before the font thread starts, which reads the environment. Under X only: on Wayland
@@ -48,10 +60,13 @@ int main() {
     // the font thread found is printed now.
     std::fputs(fontNotes.c_str(), stderr);
     if (!tk) return 1;
-    auto game = std::make_unique<Game>(*tk);
+    if (!args.replay.empty()) return PlayReplay(*tk, args.replay, false);
+    ReplayRecorder recorder(*tk);
+    auto game = std::make_unique<Game>(recorder);
     WindowLoop loop(*game);
     game->SettingsPath = settings.save;
     game->SettingsReadPath = settings.read;
     game->SettingsOtherPath = settings.other;
+    StartRecorder(*game, recorder, ReplayFolderFor(SdlExecutableDir()));
     Main(*game);
 }

@@ -33,7 +33,7 @@ void Form_Load(Game& g) { InitJoystick(g); }
 
 } // namespace
 
-void StartUp(Game& g) {
+void PrepareGame(Game& g) {
     g.rng.SeedFromTimeOfDay();
     g.ReplaySeed = static_cast<std::int16_t>(Near(g.rng.Rnd()));
     g.rng.Rnd(-g.ReplaySeed);
@@ -49,6 +49,10 @@ void StartUp(Game& g) {
     g.form.MapPic = loadSheet(10, 160, 160);
     SetSpriteSheet(g.form, loadSheet(11, 256, 256));
     g.tk->SetWindowIcon(ShipIcon(g.form.ChrPic, kIconSize));
+}
+
+void StartUp(Game& g) {
+    PrepareGame(g);
 
     if (g.SettingsPath.empty()) {
         SettingsFiles files = SettingsFilesFor(g.tk->ExecutableDir());
@@ -64,6 +68,7 @@ void Main(Game& g) {
     StartUp(g);
     for (;;) {
         TitleScreen(g);
+        g.loop->GameStarts();
         PlayGame(g);
         GameEnded(g);
     }

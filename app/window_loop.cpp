@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "app/events.h"
 #include "app/game_end.h"
+#include "app/replay.h"
 #include "input/joystick.h"
 
 namespace varo {
@@ -26,5 +27,7 @@ bool WindowLoop::FrameGate() {
 void WindowLoop::ShowRate() { varo::ShowRate(g_); }
 
 void WindowLoop::GameEnded() { varo::GameEnded(g_); }
+
+void WindowLoop::GameStarts() { BeginRecording(g_, pump); }
 
 } // namespace varo

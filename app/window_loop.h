@@ -21,6 +21,7 @@ class WindowLoop final : public LoopServices {
     bool FrameGate() override;
     void ShowRate() override;
     void GameEnded() override;
+    void GameStarts() override;
 
     // What the pump and the frame gate share: a frame that is not due lets the next pump wait.
     PumpState pump;

@@ -18,6 +18,8 @@ class LoopServices {
     virtual void ShowRate() = 0;
     // The game-over screen is up: the program keeps a new high score at once, not only at exit.
     virtual void GameEnded() = 0;
+    // A game is about to start from the title: the program may begin recording it.
+    virtual void GameStarts() {}
 
   protected:
     ~LoopServices() = default;

@@ -1,0 +1,490 @@
+#include "gfx/replay_file.h"
+
+#include <climits>
+#include <cstring>
+
+namespace varo {
+namespace {
+
+constexpr std::string_view kMagic = "VARO-RPL";
+constexpr std::size_t kMaxText = 64;
+constexpr std::size_t kMaxState = 4096;
+// Longer runs are written as several; a file cannot make one small record stand for millions.
+constexpr std::uint64_t kMaxRun = 4096;
+// More records than hours of play would make; a file cannot keep the playback busy forever.
+constexpr std::uint64_t kMaxRecords = std::uint64_t{1} << 28;
+
+// The low four bits of an op byte say what follows; the high four a count or a small value.
+enum Op : std::uint8_t {
+    TimeSame,  // the clock read as before; run
+    TimeDelta, // the clock moved on: varint of (new - old) modulo 2^32
+    PollNone,  // no event waiting; run
+    PollEvent, // high bits: the kind; then its fields
+    KeyUp,     // run
+    KeyDown,   // run
+    JoyDevs,   // varint
+    JoyPos,    // varint result, then each field as a zigzag difference from the last JoyPos
+    Check,     // varint present, 8 bytes state hash, 8 bytes picture hash
+    End,       // high bits: how; zigzag score, varint presents
+    OpCount
+};
+
+bool isRun(std::uint8_t op) {
+    return op == TimeSame || op == PollNone || op == KeyUp || op == KeyDown;
+}
+
+constexpr int kLastEventKind = static_cast<int>(EventKind::FocusGained);
+
+void putVarint(std::string& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+
+void putZigzag(std::string& out, std::int64_t v) {
+    putVarint(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+
+void put64(std::string& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+}
+
+void putText(std::string& out, std::string_view s) {
+    s = s.substr(0, kMaxText);
+    out.push_back(static_cast<char>(s.size()));
+    out.append(s);
+}
+
+std::uint32_t* joyFields(JoyInfoEx& j) { return &j.dwSize; }
+constexpr int kJoyFields = sizeof(JoyInfoEx) / sizeof(std::uint32_t);
+
+} // namespace
+
+std::uint64_t HashBytes(std::uint64_t h, const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211u;
+    return h;
+}
+
+ReplayWriter::ReplayWriter(const ReplayHeader& header) {
+    out_.append(kMagic);
+    out_.push_back(static_cast<char>(header.formatVersion));
+    putText(out_, header.gameVersion);
+    putText(out_, header.platform);
+    putVarint(out_, header.state.size());
+    for (std::int64_t v : header.state) putZigzag(out_, v);
+}
+
+void ReplayWriter::flushRun() {
+    if (run_ == 0) return;
+    if (run_ < 16) {
+        out_.push_back(static_cast<char>(runOp_ | run_ << 4));
+    } else {
+        out_.push_back(static_cast<char>(runOp_));
+        putVarint(out_, run_);
+    }
+    run_ = 0;
+}
+
+void ReplayWriter::Add(const ReplayRecord& r) {
+    std::uint8_t op = OpCount;
+    using K = ReplayRecord::Kind;
+    switch (r.kind) {
+    case K::Time: op = r.value == time_ ? TimeSame : TimeDelta; break;
+    case K::Poll: op = r.ev ? PollEvent : PollNone; break;
+    case K::Key: op = r.value ? KeyDown : KeyUp; break;
+    case K::JoyDevs: op = JoyDevs; break;
+    case K::JoyPos: op = JoyPos; break;
+    case K::Check: op = Check; break;
+    case K::End: op = End; break;
+    }
+    if (isRun(op)) {
+        if (op != runOp_ || run_ == kMaxRun) flushRun();
+        runOp_ = op;
+        ++run_;
+        return;
+    }
+    flushRun();
+    runOp_ = 0xFF;
+    switch (op) {
+    case TimeDelta:
+        out_.push_back(static_cast<char>(op));
+        putVarint(out_, static_cast<std::uint32_t>(r.value - time_));
+        time_ = r.value;
+        break;
+    case PollEvent: {
+        const InputEvent& e = *r.ev;
+        out_.push_back(static_cast<char>(op | static_cast<int>(e.kind) << 4));
+        switch (e.kind) {
+        case EventKind::KeyDown:
+            putVarint(out_, static_cast<std::uint32_t>(e.key));
+            out_.push_back(static_cast<char>((e.repeat ? 1 : 0) | (e.alt ? 2 : 0)));
+            break;
+        case EventKind::KeyUp: putVarint(out_, static_cast<std::uint32_t>(e.key)); break;
+        case EventKind::MouseDown:
+        case EventKind::MouseUp:
+        case EventKind::MouseMove:
+            putZigzag(out_, e.x);
+            putZigzag(out_, e.y);
+            putVarint(out_, static_cast<std::uint32_t>(e.buttons));
+            break;
+        case EventKind::MenuCommand:
+            putVarint(out_, static_cast<std::uint32_t>(e.menu));
+            putVarint(out_, static_cast<std::uint32_t>(e.item));
+            break;
+        default: break;
+        }
+        break;
+    }
+    case JoyDevs:
+        out_.push_back(static_cast<char>(op));
+        putVarint(out_, r.value);
+        break;
+    case JoyPos: {
+        out_.push_back(static_cast<char>(op));
+        putVarint(out_, r.value);
+        JoyInfoEx now = r.joy;
+        for (int i = 0; i < kJoyFields; ++i)
+            putZigzag(out_, static_cast<std::int64_t>(joyFields(now)[i]) - joyFields(joy_)[i]);
+        joy_ = now;
+        break;
+    }
+    case Check:
+        out_.push_back(static_cast<char>(op));
+        putVarint(out_, r.present);
+        put64(out_, r.stateHash);
+        put64(out_, r.pictureHash);
+        break;
+    case End:
+        out_.push_back(static_cast<char>(op | static_cast<int>(r.end) << 4));
+        putZigzag(out_, r.score);
+        putVarint(out_, r.present);
+        break;
+    default: break;
+    }
+}
+
+std::string ReplayWriter::Finish() {
+    flushRun();
+    return std::move(out_);
+}
+
+bool ReplayReader::fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why) + " at byte " + std::to_string(at_);
+    return false;
+}
+
+std::optional<std::uint8_t> ReplayReader::byte() {
+    if (at_ >= bytes_.size()) {
+        fail("the file ends too soon: it is cut short");
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(bytes_[at_++]);
+}
+
+std::optional<std::uint64_t> ReplayReader::varint() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        auto b = byte();
+        if (!b) return std::nullopt;
+        if (shift == 63 && *b > 1) break;
+        v |= static_cast<std::uint64_t>(*b & 0x7F) << shift;
+        if (!(*b & 0x80)) return v;
+    }
+    fail("a number runs on too long");
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> ReplayReader::zigzag() {
+    auto v = varint();
+    if (!v) return std::nullopt;
+    return static_cast<std::int64_t>(*v >> 1) ^ -static_cast<std::int64_t>(*v & 1);
+}
+
+std::optional<std::string> ReplayReader::text() {
+    auto n = byte();
+    if (!n) return std::nullopt;
+    if (*n > kMaxText) {
+        fail("a name is too long");
+        return std::nullopt;
+    }
+    if (bytes_.size() - at_ < *n) {
+        fail("the file ends too soon: it is cut short");
+        return std::nullopt;
+    }
+    std::string s = bytes_.substr(at_, *n);
+    at_ += *n;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+            fail("a name holds a byte that is not printable");
+            return std::nullopt;
+        }
+    return s;
+}
+
+bool ReplayReader::Open(std::string bytes) {
+    bytes_ = std::move(bytes);
+    at_ = 0;
+    error_.clear();
+    ended_ = false;
+    run_ = 0;
+    time_ = 0;
+    joy_ = {};
+    header_ = {};
+    if (bytes_.size() > kReplayMaxBytes) return fail("the file is too large to be a replay");
+    if (bytes_.size() < kMagic.size() || bytes_.compare(0, kMagic.size(), kMagic) != 0) {
+        error_ = "this is not a VARO replay";
+        return false;
+    }
+    at_ = kMagic.size();
+    auto version = byte();
+    if (!version) return false;
+    header_.formatVersion = *version;
+    if (*version != kReplayFormatVersion)
+        return fail("the replay is in format " + std::to_string(*version) +
+                    ", which this version of VARO (format " + std::to_string(kReplayFormatVersion) +
+                    ") cannot read");
+    auto game = text();
+    if (!game) return false;
+    auto platform = text();
+    if (!platform) return false;
+    header_.gameVersion = *game;
+    header_.platform = *platform;
+    auto count = varint();
+    if (!count) return false;
+    if (*count > kMaxState) return fail("the start state is too long");
+    for (std::uint64_t i = 0; i < *count; ++i) {
+        auto v = zigzag();
+        if (!v) return false;
+        header_.state.push_back(*v);
+    }
+    return true;
+}
+
+std::optional<ReplayRecord> ReplayReader::Next() {
+    using K = ReplayRecord::Kind;
+    if (ended_ || !error_.empty()) return std::nullopt;
+    ReplayRecord r;
+    if (run_ == 0) {
+        auto b = byte();
+        if (!b) return std::nullopt;
+        runOp_ = *b & 0x0F;
+        std::uint8_t high = *b >> 4;
+        if (runOp_ >= OpCount) {
+            fail("an unknown record " + std::to_string(*b));
+            return std::nullopt;
+        }
+        if (isRun(runOp_)) {
+            if (high != 0) {
+                run_ = high;
+            } else {
+                auto n = varint();
+                if (!n) return std::nullopt;
+                if (*n < 16 || *n > kMaxRun) {
+                    fail("a run of records is written the long way, or is too long");
+                    return std::nullopt;
+                }
+                run_ = *n;
+            }
+        } else {
+            run_ = 1;
+        }
+        std::uint8_t op = runOp_;
+        auto checked32 = [&](std::optional<std::uint64_t> v) -> std::optional<std::uint32_t> {
+            if (v && *v > UINT32_MAX) {
+                fail("a value is out of range");
+                return std::nullopt;
+            }
+            if (!v) return std::nullopt;
+            return static_cast<std::uint32_t>(*v);
+        };
+        auto int31 = [&](std::optional<std::int64_t> v) -> std::optional<int> {
+            if (v && (*v > INT_MAX || *v < INT_MIN)) {
+                fail("a value is out of range");
+                return std::nullopt;
+            }
+            if (!v) return std::nullopt;
+            return static_cast<int>(*v);
+        };
+        auto positive = [&](std::optional<std::uint64_t> v) -> std::optional<int> {
+            if (v && *v > INT_MAX) {
+                fail("a value is out of range");
+                return std::nullopt;
+            }
+            if (!v) return std::nullopt;
+            return static_cast<int>(*v);
+        };
+        switch (op) {
+        case TimeDelta: {
+            auto d = checked32(varint());
+            if (!d) return std::nullopt;
+            time_ += *d;
+            break;
+        }
+        case PollEvent: {
+            if (high > kLastEventKind) {
+                fail("an event of an unknown kind");
+                return std::nullopt;
+            }
+            InputEvent e;
+            e.kind = static_cast<EventKind>(high);
+            switch (e.kind) {
+            case EventKind::KeyDown: {
+                auto key = positive(varint());
+                if (!key) return std::nullopt;
+                auto flags = byte();
+                if (!flags) return std::nullopt;
+                if (*flags > 3) {
+                    fail("a key event with unknown flags");
+                    return std::nullopt;
+                }
+                e.key = *key;
+                e.repeat = *flags & 1;
+                e.alt = *flags & 2;
+                break;
+            }
+            case EventKind::KeyUp: {
+                auto key = positive(varint());
+                if (!key) return std::nullopt;
+                e.key = *key;
+                break;
+            }
+            case EventKind::MouseDown:
+            case EventKind::MouseUp:
+            case EventKind::MouseMove: {
+                auto x = int31(zigzag());
+                if (!x) return std::nullopt;
+                auto y = int31(zigzag());
+                if (!y) return std::nullopt;
+                auto buttons = positive(varint());
+                if (!buttons) return std::nullopt;
+                e.x = *x;
+                e.y = *y;
+                e.buttons = *buttons;
+                break;
+            }
+            case EventKind::MenuCommand: {
+                auto menu = positive(varint());
+                if (!menu) return std::nullopt;
+                auto item = positive(varint());
+                if (!item) return std::nullopt;
+                e.menu = *menu;
+                e.item = *item;
+                break;
+            }
+            default: break;
+            }
+            pending_ = e;
+            break;
+        }
+        case JoyDevs: {
+            auto v = checked32(varint());
+            if (!v) return std::nullopt;
+            value_ = *v;
+            break;
+        }
+        case JoyPos: {
+            auto v = checked32(varint());
+            if (!v) return std::nullopt;
+            value_ = *v;
+            for (int i = 0; i < kJoyFields; ++i) {
+                auto d = zigzag();
+                if (!d) return std::nullopt;
+                joyFields(joy_)[i] += static_cast<std::uint32_t>(*d);
+            }
+            break;
+        }
+        case Check: {
+            auto present = varint();
+            if (!present) return std::nullopt;
+            if (bytes_.size() - at_ < 16) {
+                fail("the file ends too soon: it is cut short");
+                return std::nullopt;
+            }
+            std::uint64_t hashes[2] = {};
+            for (auto& h : hashes)
+                for (int i = 0; i < 8; ++i)
+                    h |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes_[at_++]))
+                         << (8 * i);
+            present_ = *present;
+            stateHash_ = hashes[0];
+            pictureHash_ = hashes[1];
+            break;
+        }
+        case End: {
+            if (high > static_cast<int>(ReplayEnd::Exit)) {
+                fail("the end record names an unknown ending");
+                return std::nullopt;
+            }
+            auto score = zigzag();
+            if (!score) return std::nullopt;
+            auto presents = varint();
+            if (!presents) return std::nullopt;
+            end_ = static_cast<ReplayEnd>(high);
+            score_ = *score;
+            present_ = *presents;
+            break;
+        }
+        default: break;
+        }
+    }
+    --run_;
+    switch (runOp_) {
+    case TimeSame:
+    case TimeDelta:
+        r.kind = K::Time;
+        r.value = time_;
+        break;
+    case PollNone: r.kind = K::Poll; break;
+    case PollEvent:
+        r.kind = K::Poll;
+        r.ev = pending_;
+        break;
+    case KeyUp:
+    case KeyDown:
+        r.kind = K::Key;
+        r.value = runOp_ == KeyDown;
+        break;
+    case JoyDevs:
+        r.kind = K::JoyDevs;
+        r.value = value_;
+        break;
+    case JoyPos:
+        r.kind = K::JoyPos;
+        r.value = value_;
+        r.joy = joy_;
+        break;
+    case Check:
+        r.kind = K::Check;
+        r.present = present_;
+        r.stateHash = stateHash_;
+        r.pictureHash = pictureHash_;
+        break;
+    case End:
+        r.kind = K::End;
+        r.end = end_;
+        r.score = score_;
+        r.present = present_;
+        ended_ = true;
+        if (at_ != bytes_.size()) {
+            fail("bytes follow the end of the replay");
+            return std::nullopt;
+        }
+        break;
+    default: break;
+    }
+    return r;
+}
+
+std::string CheckReplayFile(const std::string& bytes) {
+    ReplayReader reader;
+    if (!reader.Open(bytes)) return reader.error();
+    for (std::uint64_t n = 0; reader.Next(); ++n)
+        if (n > kMaxRecords) return "the replay is longer than any game";
+    if (!reader.error().empty()) return reader.error();
+    return {};
+}
+
+} // namespace varo

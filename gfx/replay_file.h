@@ -1,0 +1,108 @@
+#pragma once
+
+// A replay: what a game read through the toolkit, in the order it read it. The file is our own
+// small binary format (dist/replay-format.md); nothing here knows the game's rules.
+
+#include "gfx/toolkit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varo {
+
+constexpr std::uint8_t kReplayFormatVersion = 1;
+// Larger files are refused unread; an hour of play is a few megabytes.
+constexpr std::size_t kReplayMaxBytes = 256u << 20;
+// A checkpoint every this many presents.
+constexpr std::uint64_t kReplayCheckEvery = 30;
+
+struct ReplayHeader {
+    std::uint8_t formatVersion = kReplayFormatVersion;
+    std::string gameVersion; // "1.0.0"
+    std::string platform;    // "linux", "windows", "web"
+    // The game's state when the recording began, in the order the game lists it: the seed and
+    // the settings first.
+    std::vector<std::int64_t> state;
+};
+
+// How the recorded game ended.
+enum class ReplayEnd : std::uint8_t { GameOver, Title, Exit };
+
+// One value that crossed the seam, or a checkpoint, or the end.
+struct ReplayRecord {
+    enum class Kind : std::uint8_t { Time, Poll, Key, JoyDevs, JoyPos, Check, End };
+    Kind kind = Kind::Time;
+    std::uint32_t value = 0;      // Time: the clock; Key: 0 or 1; JoyDevs; JoyPos: the result
+    std::optional<InputEvent> ev; // Poll: the event handed over, none when nothing was waiting
+    JoyInfoEx joy{};              // JoyPos
+    std::uint64_t present = 0;    // Check: the present it was taken at; End: presents in all
+    std::uint64_t stateHash = 0, pictureHash = 0; // Check
+    ReplayEnd end = ReplayEnd::Exit;              // End
+    std::int64_t score = 0;                       // End: the final score
+};
+
+// Builds the file record by record, folding runs of repeated values.
+class ReplayWriter {
+  public:
+    explicit ReplayWriter(const ReplayHeader& header);
+    void Add(const ReplayRecord& r);
+    // The whole file; the writer then holds nothing. The last record should be an End.
+    std::string Finish();
+    std::size_t size() const { return out_.size(); }
+
+  private:
+    void flushRun();
+    std::string out_;
+    std::uint8_t runOp_ = 0xFF;
+    std::uint64_t run_ = 0;
+    std::uint32_t time_ = 0;
+    JoyInfoEx joy_{};
+};
+
+// Reads a file record by record; every read is bounds-checked, and the first fault stops it
+// with a reason that says what and where.
+class ReplayReader {
+  public:
+    // False, with error() set, when the header cannot be read or names another format.
+    bool Open(std::string bytes);
+    const ReplayHeader& header() const { return header_; }
+    // The next record; nothing at the end (after the End record) or at a fault.
+    std::optional<ReplayRecord> Next();
+    const std::string& error() const { return error_; }
+    bool ended() const { return ended_; }
+
+  private:
+    bool fail(std::string why);
+    std::optional<std::uint64_t> varint();
+    std::optional<std::int64_t> zigzag();
+    std::optional<std::uint8_t> byte();
+    std::optional<std::string> text();
+    std::string bytes_;
+    std::size_t at_ = 0;
+    ReplayHeader header_;
+    std::string error_;
+    bool ended_ = false;
+    std::uint8_t runOp_ = 0xFF;
+    std::uint64_t run_ = 0;
+    std::uint32_t time_ = 0;
+    JoyInfoEx joy_{};
+    // The fields of the record being repeated or handed out.
+    InputEvent pending_;
+    std::uint32_t value_ = 0;
+    std::uint64_t present_ = 0, stateHash_ = 0, pictureHash_ = 0;
+    ReplayEnd end_ = ReplayEnd::Exit;
+    std::int64_t score_ = 0;
+};
+
+// Reads every record once: empty when the whole file is sound, otherwise why it is not.
+std::string CheckReplayFile(const std::string& bytes);
+
+// FNV-1a, for the checkpoints.
+std::uint64_t HashBytes(std::uint64_t h, const void* data, std::size_t n);
+constexpr std::uint64_t kHashStart = 1469598103934665603u;
+
+} // namespace varo

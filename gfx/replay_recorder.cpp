@@ -1,0 +1,104 @@
+#include "gfx/replay_recorder.h"
+
+#include <cstdlib>
+
+namespace varo {
+
+using Kind = ReplayRecord::Kind;
+
+namespace {
+
+ReplayRecord record(Kind kind, std::uint32_t value = 0) {
+    ReplayRecord r;
+    r.kind = kind;
+    r.value = value;
+    return r;
+}
+
+} // namespace
+
+std::uint64_t PictureHash(const WindowFrame& frame) {
+    const Image* p = frame.playfield;
+    if (!p) return 0;
+    return HashBytes(kHashStart, p->px.data(), p->px.size() * sizeof(p->px[0]));
+}
+
+void ReplayRecorder::Begin(const ReplayHeader& header, std::function<ReplayCheck()> check) {
+    writer_ = std::make_unique<ReplayWriter>(header);
+    check_ = std::move(check);
+    presents_ = 0;
+}
+
+std::string ReplayRecorder::End(ReplayEnd how, std::int64_t score) {
+    if (!writer_) return {};
+    ReplayRecord r;
+    r.kind = Kind::End;
+    r.end = how;
+    r.score = score;
+    r.present = presents_;
+    writer_->Add(r);
+    std::string bytes = writer_->Finish();
+    writer_.reset();
+    check_ = nullptr;
+    return bytes;
+}
+
+std::uint32_t ReplayRecorder::TimeGetTime() {
+    std::uint32_t t = inner_.TimeGetTime();
+    add(record(Kind::Time, t));
+    return t;
+}
+
+bool ReplayRecorder::PollEvent(InputEvent& ev) {
+    bool got = inner_.PollEvent(ev);
+    if (writer_) {
+        ReplayRecord r = record(Kind::Poll);
+        if (got) r.ev = ev;
+        writer_->Add(r);
+    }
+    return got;
+}
+
+bool ReplayRecorder::KeyIsDown(int key) {
+    bool down = inner_.KeyIsDown(key);
+    add(record(Kind::Key, down ? 1u : 0u));
+    return down;
+}
+
+void ReplayRecorder::Present(const WindowFrame& frame) {
+    inner_.Present(frame);
+    if (!writer_) return;
+    if (++presents_ % kReplayCheckEvery != 0) return;
+    ReplayCheck c = check_ ? check_() : ReplayCheck{};
+    ReplayRecord r = record(Kind::Check);
+    r.present = presents_;
+    r.stateHash = c.stateHash;
+    if (c.inPlay) r.pictureHash = PictureHash(frame);
+    writer_->Add(r);
+}
+
+unsigned ReplayRecorder::JoyGetNumDevs() {
+    unsigned n = inner_.JoyGetNumDevs();
+    add(record(Kind::JoyDevs, n));
+    return n;
+}
+
+unsigned ReplayRecorder::JoyGetPosEx(unsigned id, JoyInfoEx& info) {
+    unsigned result = inner_.JoyGetPosEx(id, info);
+    ReplayRecord r = record(Kind::JoyPos, result);
+    r.joy = info;
+    add(r);
+    return result;
+}
+
+void ReplayRecorder::EndProcess() {
+    if (beforeEnd_) {
+        auto fn = std::move(beforeEnd_);
+        beforeEnd_ = nullptr;
+        fn();
+    }
+    inner_.EndProcess();
+    std::abort(); // the real toolkit never returns
+}
+
+} // namespace varo

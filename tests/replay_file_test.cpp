@@ -1,0 +1,302 @@
+// Recorded games: what the recorder writes plays back with every checkpoint equal, and a file
+// that is broken, cut short, mangled or of another format gets a clear message.
+
+#include "app/game_end.h"
+#include "app/replay.h"
+#include "app/startup.h"
+#include "app/window_loop.h"
+#include "game/play.h"
+#include "game/screens.h"
+#include "gfx/headless.h"
+#include "gfx/replay_recorder.h"
+#include "shell/replay_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace varo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+fs::path freshDir(const std::string& name) {
+    fs::path dir =
+        fs::temp_directory_path() / ("varo-replay-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Plays a whole game on the headless toolkit with the recorder between: the ship steers a fixed
+// pattern and fires, takes the hits that come until the game is over, and F2 leaves the
+// game-over screen. The generator is seeded from the time of day, as a real start-up does.
+struct RecordedGame {
+    fs::path dir;
+    fs::path replay;
+    std::int32_t score = 0;
+    std::uint64_t bytes = 0;
+};
+
+// Presses F2 once the game-over screen has shown its prompt.
+struct F2AtGameOver : HeadlessToolkit {
+    bool over = false;
+    F2AtGameOver()
+        : HeadlessToolkit([this](const FontSpec&, std::string_view text) {
+              over |= text.starts_with("PUSH F2");
+              return TextBitmap{};
+          }) {}
+    bool PollEvent(InputEvent& ev) override {
+        if (!over) return HeadlessToolkit::PollEvent(ev);
+        over = false;
+        ev = KeyDown(vk::F2);
+        return true;
+    }
+};
+
+RecordedGame RecordOneGame(const std::string& name) {
+    RecordedGame out;
+    out.dir = freshDir(name);
+    F2AtGameOver tk;
+    tk.exeDir = out.dir.string() + "/";
+    ReplayRecorder recorder(tk);
+    auto g = std::make_unique<Game>(recorder);
+    WindowLoop loop(*g);
+    g->SettingsPath = (out.dir / "VARO.INI").string();
+    writeFile(g->SettingsPath, "[V ARO]\r\nHISCORE=0\r\n");
+    StartUp(*g);
+    StartRecorder(*g, recorder, (out.dir / "replays").string());
+    std::vector<std::pair<int, InputEvent>> script = {{3, KeyDown(vk::Z)}, {4, KeyUp(vk::Z)}};
+    for (int f = 10; f < 20000; f += 40) {
+        int key = (f / 40) % 2 ? vk::Left : vk::Right;
+        script.push_back({f, KeyDown(key)});
+        script.push_back({f + 25, KeyUp(key)});
+        script.push_back({f + 1, KeyDown(vk::Z)});
+        script.push_back({f + 12, KeyDown(vk::Z, true)});
+        script.push_back({f + 20, KeyUp(vk::Z)});
+    }
+    std::stable_sort(script.begin(), script.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, ev] : script) tk.At(at, ev);
+    tk.StopAtPresent(20000);
+    try {
+        for (;;) {
+            TitleScreen(*g);
+            if (fs::exists(out.dir / "replays") && !fs::is_empty(out.dir / "replays")) break;
+            g->loop->GameStarts();
+            PlayGame(*g);
+            out.bytes = recorder.bytes();
+            GameEnded(*g);
+        }
+    } catch (const HeadlessStop&) {
+    }
+    out.score = g->Score;
+    for (const auto& e : fs::directory_iterator(out.dir / "replays")) {
+        EXPECT_EQ(e.path().extension(), ".varo-replay") << "only the game's file is left";
+        out.replay = e.path();
+    }
+    return out;
+}
+
+struct Played {
+    int status;
+    std::string out, err;
+};
+
+Played Play(const fs::path& file) {
+    HeadlessToolkit screen;
+    screen.keepPicture = false;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = PlayReplay(screen, file.string(), true);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
+}
+
+class RecordedGameTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { game_ = new RecordedGame(RecordOneGame("suite")); }
+    static void TearDownTestSuite() {
+        fs::remove_all(game_->dir);
+        delete game_;
+    }
+    static RecordedGame* game_;
+};
+RecordedGame* RecordedGameTest::game_ = nullptr;
+
+TEST_F(RecordedGameTest, PlaysBackWithEveryCheckpointEqual) {
+    ASSERT_FALSE(game_->replay.empty()) << "the game left no replay";
+    EXPECT_GT(game_->score, 0);
+    Played p = Play(game_->replay);
+    EXPECT_EQ(p.status, 0) << p.out << p.err;
+    EXPECT_NE(p.out.find(", score " + std::to_string(game_->score) + ", game over, ok\n"),
+              std::string::npos)
+        << p.out;
+    EXPECT_NE(game_->replay.filename().string().find("-" + std::to_string(game_->score) + "."),
+              std::string::npos);
+    // The game's high score went into VARO.INI at game over; the playback wrote nothing.
+    const std::string ini = readFile(game_->dir / "VARO.INI");
+    EXPECT_NE(ini.find("HISCORE=" + std::to_string(game_->score)), std::string::npos);
+}
+
+TEST_F(RecordedGameTest, BrokenFilesGetAClearMessage) {
+    const std::string good = readFile(game_->replay);
+    ASSERT_GT(good.size(), 100u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        const char* says;
+    };
+    std::string otherFormat = good;
+    otherFormat[8] = 9;
+    std::string garbage(4000, '\xff');
+    const Case cases[] = {
+        {"empty", "", 2, "not a VARO replay"},
+        {"settings file", "[V ARO]\r\nWEI=30\r\n", 2, "not a VARO replay"},
+        {"cut short", good.substr(0, good.size() * 2 / 3), 2, "cut short"},
+        {"cut in the header", good.substr(0, 12), 2, "cut short"},
+        {"one byte missing", good.substr(0, good.size() - 1), 2, "cut short"},
+        {"bytes after the end", good + "x", 2, "bytes follow the end"},
+        {"another format", otherFormat, 2, "format 9"},
+        {"garbage after the magic", good.substr(0, 9) + garbage, 2, "at byte"},
+    };
+    fs::path file = game_->dir / "broken.varo-replay";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, c.bytes);
+        Played p = Play(file);
+        EXPECT_EQ(p.status, c.status);
+        EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+    }
+    Played missing = Play(game_->dir / "no-such-file");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot be opened"), std::string::npos) << missing.err;
+}
+
+// Every byte of the body changed in turn: the playback never crashes, and it ends with "ok" only
+// where the change left the game as it was.
+TEST_F(RecordedGameTest, MangledBytesAreCaughtOrHarmless) {
+    const std::string good = readFile(game_->replay);
+    fs::path file = game_->dir / "mangled.varo-replay";
+    int differs = 0, broken = 0;
+    const std::size_t step = std::max<std::size_t>(1, good.size() / 40);
+    for (std::size_t at = 9; at < good.size(); at += step) {
+        std::string bad = good;
+        bad[at] = static_cast<char>(bad[at] ^ 0x5A);
+        writeFile(file, bad);
+        Played p = Play(file);
+        ASSERT_TRUE(p.status == 0 || p.status == 1 || p.status == 2) << at;
+        differs += p.status == 1;
+        broken += p.status == 2;
+        if (p.status == 1) {
+            EXPECT_NE(p.err.find("differs"), std::string::npos) << p.err;
+        }
+    }
+    EXPECT_GT(differs, 0);
+    EXPECT_GT(broken, 0);
+}
+
+TEST_F(RecordedGameTest, ADifferenceNamesTheFrameAndAnotherVersion) {
+    std::string bytes = readFile(game_->replay);
+    // The last checkpoint's picture hash sits 8 bytes before its end; the end record follows.
+    ReplayReader reader;
+    ASSERT_TRUE(reader.Open(bytes));
+    std::uint64_t lastCheck = 0;
+    while (auto r = reader.Next())
+        if (r->kind == ReplayRecord::Kind::Check) lastCheck = r->present;
+    ASSERT_GT(lastCheck, 0u);
+    // Change the recorded version: 1.0.0 becomes 0.9.9, same length.
+    std::string other = bytes;
+    std::size_t v = other.find(GameVersion());
+    ASSERT_NE(v, std::string::npos);
+    other.replace(v, GameVersion().size(), std::string(GameVersion().size(), '9'));
+    fs::path file = game_->dir / "other.varo-replay";
+    writeFile(file, other);
+    Played same = Play(file);
+    EXPECT_EQ(same.status, 0) << same.err << "another version that plays the same is fine";
+
+    // A start state changed by hand: the game then goes another way.
+    ReplayHeader header = reader.header();
+    header.gameVersion = std::string(GameVersion().size(), '9');
+    header.state[3] += 1; // the frame wait
+    ReplayWriter w(header);
+    ReplayReader body;
+    ASSERT_TRUE(body.Open(bytes));
+    while (auto r = body.Next()) w.Add(*r);
+    writeFile(file, w.Finish());
+    Played p = Play(file);
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.err.find("frame "), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("made by VARO " + header.gameVersion), std::string::npos) << p.err;
+    EXPECT_NE(p.out.find("differs"), std::string::npos) << p.out;
+}
+
+TEST(ReplayFolder, BesideAPortableCopyElseInTheStateFolder) {
+    SettingsPlace place;
+    place.exeDir = "/games/varo/";
+    place.exeDirWritable = true;
+    EXPECT_EQ(ChooseReplayFolder(place, "/home/p/.local/state/varo"), "/games/varo/replays");
+    place.installed = true;
+    EXPECT_EQ(ChooseReplayFolder(place, "/home/p/.local/state/varo"),
+              "/home/p/.local/state/varo/replays");
+    place.installed = false;
+    place.exeDirWritable = false;
+    EXPECT_EQ(ChooseReplayFolder(place, "/home/p/.local/state/varo"),
+              "/home/p/.local/state/varo/replays");
+    EXPECT_EQ(ChooseReplayFolder(place, ""), "");
+}
+
+TEST(ReplayFolder, KeepsTheLastTwentyAndTheBest) {
+    fs::path dir = freshDir("keep");
+    writeFile(dir / "notes.txt", "mine");
+    const std::time_t start = 1'800'000'000;
+    // Scores rise to a best in game 3, then stay lower.
+    for (int i = 0; i < 30; ++i) {
+        std::int64_t score = i == 3 ? 9000 : 100 + i;
+        ASSERT_FALSE(
+            SaveReplay(dir.string(), "game " + std::to_string(i), score, start + i / 2).empty());
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(readFile(e.path()));
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> want = {"game 3", "mine"};
+    for (int i = 10; i < 30; ++i) want.push_back("game " + std::to_string(i));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
+    fs::remove_all(dir);
+}
+
+TEST(ReplayFolder, AFolderThatCannotBeWrittenMeansNoRecordingAndOneLine) {
+    fs::path dir = freshDir("unwritable");
+    writeFile(dir / "replays", "a file where the folder should be");
+    HeadlessToolkit tk;
+    ReplayRecorder recorder(tk);
+    Game g(recorder);
+    testing::internal::CaptureStderr();
+    StartRecorder(g, recorder, (dir / "replays").string());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g.recorder, nullptr);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("not recorded"), std::string::npos) << err;
+    PumpState pump;
+    BeginRecording(g, pump);
+    EXPECT_FALSE(recorder.recording());
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace varo
