@@ -3,6 +3,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace varo {
 
@@ -12,6 +13,17 @@ std::uint64_t mix(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
     return z ^ (z >> 31);
+}
+
+std::uint32_t floatBits(float f) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<std::uint32_t>(f);
+#else
+    // The browser build's libc++ (Emscripten 3.1.6) has no std::bit_cast yet.
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+#endif
 }
 
 } // namespace
@@ -32,7 +44,7 @@ float Random::Next() {
 float Random::Rnd(float arg) {
     if (arg == 0.0f) return last;
     if (arg < 0.0f) {
-        state = mix(0xA5A5A5A5u ^ std::bit_cast<std::uint32_t>(arg));
+        state = mix(0xA5A5A5A5u ^ floatBits(arg));
     }
     return Next();
 }
