@@ -6,6 +6,7 @@
 #include "game/play.h"
 #include "game/screens.h"
 #include "harness.h"
+#include "scripted_loop.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,7 @@ class Player : public HeadlessToolkit {
     using HeadlessToolkit::HeadlessToolkit;
     Game* game = nullptr;
     Recording rec;
+    int endAt = 0; // the script is over once this picture has gone out
 
     void Present(const WindowFrame& frame) override {
         const Image& window = Picture(frame);
@@ -89,7 +91,7 @@ class Player : public HeadlessToolkit {
             case 11: Push(MouseMoveTo(100, 30)); break;
             case 12: Push(MouseMoveTo(100, 50)); break;
             case 13: click(120, 250); break;
-            case 40: StopAtPresent(rec.presents + 1); break;
+            case 40: endAt = rec.presents + 1; break;
             }
         }
     }
@@ -167,15 +169,13 @@ class Player : public HeadlessToolkit {
 template <class Tk = Player> Recording Play(HeadlessToolkit::TextFn text) {
     HarnessOf<Tk> h(std::move(text));
     h.tk.game = &h.g();
-    h.tk.StopAtPresent(20000); // a script that lost its way ends here, and fails
     h.tk.keepPicture = false;
-    try {
-        for (;;) {
-            TitleScreen(h.g());
-            PlayGame(h.g());
-        }
-    } catch (const HeadlessStop&) {
-    }
+    ScriptedLoop loop(h.g(), h.loop.get());
+    loop.step = [&] {
+        // A script that lost its way ends here, and fails.
+        if ((h.tk.endAt > 0 && h.tk.presents >= h.tk.endAt) || h.tk.presents >= 20000) loop.Stop();
+    };
+    RunModeCycle(h.g(), loop);
     return h.tk.rec;
 }
 
