@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/playback.h"
 #include "app/replay.h"
 #include "app/standard_descriptors.h"
 #include "app/startup.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     if (args.check) {
         HeadlessToolkit screen;
         screen.keepPicture = false;
-        return PlayReplay(screen, args.replay, true);
+        return ReportPlayback(PlayReplay(screen, args.replay, true));
     }
     // The game takes no text input, so X need not parse the locale's compose table at start-up
     // (a third of the time to the first frame); a compose file the user chose is kept. Set
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     // the font thread found is printed now.
     std::fputs(fontNotes.c_str(), stderr);
     if (!tk) return 1;
-    if (!args.replay.empty()) return PlayReplay(*tk, args.replay, false);
+    if (!args.replay.empty()) return ReportPlayback(PlayReplay(*tk, args.replay, false));
     ReplayRecorder recorder(*tk);
     auto game = std::make_unique<Game>(recorder);
     WindowLoop loop(*game);

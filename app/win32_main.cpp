@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/playback.h"
 #include "app/replay.h"
 #include "app/startup.h"
 #include "app/window_loop.h"
@@ -18,12 +19,12 @@ int main(int argc, char** argv) {
     if (args.check) {
         HeadlessToolkit screen;
         screen.keepPicture = false;
-        return PlayReplay(screen, args.replay, true);
+        return ReportPlayback(PlayReplay(screen, args.replay, true));
     }
     SettingsFiles settings = SettingsFilesFor(Win32ExecutableDir());
     std::unique_ptr<Toolkit> tk = CreateWin32Toolkit({LoadScaleSetting(settings.read)});
     if (!tk) return 1;
-    if (!args.replay.empty()) return PlayReplay(*tk, args.replay, false);
+    if (!args.replay.empty()) return ReportPlayback(PlayReplay(*tk, args.replay, false));
     ReplayRecorder recorder(*tk);
     auto game = std::make_unique<Game>(recorder);
     WindowLoop loop(*game);

@@ -7,19 +7,6 @@
 namespace varo {
 namespace {
 
-// The browser build's libc++ (Emscripten 3.1.6) has no std::bit_cast.
-std::uint32_t bitsOf(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-float floatOf(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // One entry of the start state: where it lives, and the values a sound file may hold.
 struct Field {
     std::function<std::int64_t(const Game&)> get;
@@ -45,9 +32,16 @@ std::vector<Field> fields() {
         {[](const Game& g) { return static_cast<std::int64_t>(g.rng.state); },
          [](Game& g, std::int64_t v) { g.rng.state = static_cast<std::uint64_t>(v); }, INT64_MIN,
          INT64_MAX},
-        {[](const Game& g) { return std::int64_t{bitsOf(g.rng.last)}; },
-         [](Game& g, std::int64_t v) { g.rng.last = floatOf(static_cast<std::uint32_t>(v)); }, 0,
-         kU32},
+        {[](const Game& g) {
+             std::uint32_t bits = 0;
+             std::memcpy(&bits, &g.rng.last, sizeof bits);
+             return std::int64_t{bits};
+         },
+         [](Game& g, std::int64_t v) {
+             auto bits = static_cast<std::uint32_t>(v);
+             std::memcpy(&g.rng.last, &bits, sizeof bits);
+         },
+         0, kU32},
         number(&Game::WaitMs, -k16 - 1, k16),
         check(MenuId::mnuOpSe),
         check(MenuId::mnuOpSpeNo),

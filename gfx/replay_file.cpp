@@ -467,11 +467,11 @@ std::optional<ReplayRecord> ReplayReader::Next() {
         r.end = end_;
         r.score = score_;
         r.present = present_;
-        ended_ = true;
         if (at_ != bytes_.size()) {
             fail("bytes follow the end of the replay");
             return std::nullopt;
         }
+        ended_ = true;
         break;
     default: break;
     }

@@ -6,7 +6,13 @@
 
 #include "picture_fixture.h"
 
+#include "app/playback.h"
+#include "app/replay.h"
+#include "gfx/replay_recorder.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace varo {
 namespace {
@@ -15,6 +21,40 @@ using test::CheckOrRecord;
 using test::Play;
 
 TEST(PictureIdentity, BlockText) { CheckOrRecord("block", Play(test::BlockText)); }
+
+// The real program records every game: with the recorder between the game and the toolkit the
+// pictures are the same ones, and the game it recorded plays back with every checkpoint equal.
+TEST(PictureIdentity, BlockTextWhileRecording) {
+    test::HarnessOf<test::Player> h(test::BlockText);
+    ReplayRecorder recorder(h.tk);
+    Game& g = h.g();
+    g.tk = &recorder;
+    const std::filesystem::path folder = h.dir / "replays";
+    StartRecorder(g, recorder, folder.string());
+    h.tk.game = &g;
+    h.tk.keepPicture = false;
+    test::ScriptedLoop loop(g, h.loop.get());
+    loop.step = [&] {
+        if ((h.tk.endAt > 0 && h.tk.presents >= h.tk.endAt) || h.tk.presents >= 20000) loop.Stop();
+    };
+    // Main's cycle, with the start of each game told to the program as Main tells it.
+    while (!loop.stopped) {
+        TitleScreen(g);
+        if (loop.stopped) break;
+        h.loop->GameStarts();
+        PlayGame(g);
+    }
+    CheckOrRecord("block", h.tk.rec);
+
+    std::vector<std::filesystem::path> games;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) games.push_back(e.path());
+    ASSERT_EQ(games.size(), 1u) << "one game was played to game over";
+    HeadlessToolkit screen;
+    screen.keepPicture = false;
+    PlaybackReport r = PlayReplay(screen, games[0].string(), true);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(", game over, ok"), std::string::npos) << r.out;
+}
 
 } // namespace
 } // namespace varo

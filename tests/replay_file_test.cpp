@@ -2,6 +2,7 @@
 // that is broken, cut short, mangled or of another format gets a clear message.
 
 #include "app/game_end.h"
+#include "app/playback.h"
 #include "app/replay.h"
 #include "app/startup.h"
 #include "app/window_loop.h"
@@ -13,10 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace varo {
 namespace {
@@ -107,6 +109,9 @@ RecordedGame RecordOneGame(const std::string& name) {
         EXPECT_EQ(e.path().extension(), ".varo-replay") << "only the game's file is left";
         out.replay = e.path();
     }
+    // VARO_KEEP_REPLAY=FILE keeps the recording, for a fixture made by this build.
+    if (const char* keep = std::getenv("VARO_KEEP_REPLAY"); keep && !out.replay.empty())
+        fs::copy_file(out.replay, keep, fs::copy_options::overwrite_existing);
     return out;
 }
 
@@ -118,11 +123,8 @@ struct Played {
 Played Play(const fs::path& file) {
     HeadlessToolkit screen;
     screen.keepPicture = false;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = PlayReplay(screen, file.string(), true);
-    std::string out = testing::internal::GetCapturedStdout();
-    return {status, out, testing::internal::GetCapturedStderr()};
+    PlaybackReport r = PlayReplay(screen, file.string(), true);
+    return {r.status, r.out, r.err};
 }
 
 class RecordedGameTest : public ::testing::Test {
@@ -245,18 +247,37 @@ TEST_F(RecordedGameTest, ADifferenceNamesTheFrameAndAnotherVersion) {
     EXPECT_NE(p.out.find("differs"), std::string::npos) << p.out;
 }
 
+// Games recorded by other builds play back here with every checkpoint equal: one through the
+// Linux build's SDL window with keys from xdotool, one by the Windows build under Wine.
+TEST(ReplayFixtures, PlayBackEqualOnThisPlatform) {
+    struct Fixture {
+        const char* file;
+        const char* result;
+    };
+    const Fixture fixtures[] = {
+        {"game_over.varo-replay", "frames 13553, score 10500, game over, ok\n"},
+        {"windows_game.varo-replay", "frames 9047, score 7435, game over, ok\n"},
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.file);
+        Played p = Play(fs::path(VARO_SOURCE_DIR) / "tests" / "fixtures" / f.file);
+        EXPECT_EQ(p.status, 0) << p.err;
+        EXPECT_EQ(p.out, f.result);
+    }
+}
+
 TEST(ReplayFolder, BesideAPortableCopyElseInTheStateFolder) {
     SettingsPlace place;
     place.exeDir = "/games/varo/";
     place.exeDirWritable = true;
     EXPECT_EQ(ChooseReplayFolder(place, "/home/p/.local/state/varo"), "/games/varo/replays");
     place.installed = true;
-    EXPECT_EQ(ChooseReplayFolder(place, "/home/p/.local/state/varo"),
-              "/home/p/.local/state/varo/replays");
+    EXPECT_EQ(fs::path(ChooseReplayFolder(place, "/home/p/.local/state/varo")),
+              fs::path("/home/p/.local/state/varo") / "replays");
     place.installed = false;
     place.exeDirWritable = false;
-    EXPECT_EQ(ChooseReplayFolder(place, "/home/p/.local/state/varo"),
-              "/home/p/.local/state/varo/replays");
+    EXPECT_EQ(fs::path(ChooseReplayFolder(place, "/home/p/.local/state/varo")),
+              fs::path("/home/p/.local/state/varo") / "replays");
     EXPECT_EQ(ChooseReplayFolder(place, ""), "");
 }
 

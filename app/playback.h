@@ -1,0 +1,26 @@
+#pragma once
+
+// Playing a recorded game back, apart from the recording that every game makes: only the
+// command line needs it, and the browser build's page never links it.
+
+#include "gfx/toolkit.h"
+
+#include <string>
+
+namespace varo {
+
+// How a playback went: the exit status (0 when every checkpoint matched or the viewer stopped
+// it, 1 at a difference, 2 when the file cannot be played), what --check prints, and the line
+// for stderr.
+struct PlaybackReport {
+    int status = 0;
+    std::string out, err;
+};
+
+// What `varo --replay FILE` does: plays the recorded game back on `screen`, in a window paced
+// as it was played, or with `check` as fast as it can with nothing shown.
+PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check);
+// Prints the report; its exit status.
+int ReportPlayback(const PlaybackReport& report);
+
+} // namespace varo
