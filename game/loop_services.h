@@ -1,8 +1,8 @@
 #pragma once
 
 // What every screen loop asks of the program around it: the window's events, the stick, the
-// frame clock and the rate in the caption, and what follows the end of a game. app/ answers for
-// the real window; a test can script them.
+// frame clock and the rate in the caption, and what the program does as a game starts and ends.
+// app/ answers for the real window; a test can script them.
 
 namespace varo {
 
