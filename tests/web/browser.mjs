@@ -318,3 +318,20 @@ test("Alt+Enter is the page's full screen, and its Alt opens no menu", async () 
     await until("the window again", () => page.evaluate(() => document.fullscreenElement === null));
     assert.deepEqual(page.errors, []);
 });
+
+test("on a Russian layout the key in Z's place starts the game", async () => {
+    const page = await open(undefined, undefined, () => {
+        // The layout as the browser reports it: Cyrillic letters on the letter keys.
+        const ru = "фисвуапршолдьтщзйкыегмцчня";
+        const map = new Map();
+        for (let i = 0; i < 26; ++i) map.set("Key" + String.fromCharCode(65 + i), ru[i]);
+        navigator.keyboard.getLayoutMap = () => Promise.resolve(map);
+    });
+    const cdp = await page.context().newCDPSession(page);
+    const key = (type) => cdp.send("Input.dispatchKeyEvent",
+        { type, key: "я", code: "KeyZ", windowsVirtualKeyCode: 90, text: type === "keyDown" ? "я" : undefined });
+    await key("keyDown");
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    await key("keyUp");
+    assert.deepEqual(page.errors, []);
+});
