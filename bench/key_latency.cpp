@@ -6,7 +6,7 @@
 // the game took the key event. A press at a random moment waits on average half a frame for the
 // next frame to begin: that is the floor, WaitMs / 2.
 //
-// Usage: key_latency [presses] [scale]     (default: 300 presses, scale 1)
+// Usage: key_latency [presses] [scale]     (default: 600 presses, scale 1)
 // Needs DISPLAY; prints the figures and one "key_latency ..." line for bench/run-figures.
 
 #include "app/startup.h"
@@ -154,7 +154,7 @@ Stats stats(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int presses = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int presses = argc > 1 ? std::atoi(argv[1]) : 600;
     const int scale = argc > 2 ? std::atoi(argv[2]) : 1;
     if (presses < 10) {
         std::fprintf(stderr, "usage: key_latency [presses >= 10] [scale]\n");
@@ -218,13 +218,16 @@ int main(int argc, char** argv) {
     const double floor = waitMs / 2.0;
     std::printf("key down to the next present, %zu presses at random moments, %dx:\n",
                 latency.size(), scale);
-    std::printf("  mean %.2f ms, median %.2f, p90 %.2f, p99 %.2f, max %.2f; floor (half a frame "
-                "at WaitMs %d) %.1f ms; mean - floor %.2f ms\n",
-                k.mean, k.median, k.p90, k.p99, k.max, waitMs, floor, k.mean - floor);
+    // The press falls anywhere in a frame, so one run's mean is only good to about a frame's
+    // spread over the square root of the presses.
+    const double se = k.sd / std::sqrt(static_cast<double>(latency.size()));
+    std::printf("  mean %.2f ms (+- %.2f, the standard error), median %.2f, p90 %.2f, p99 %.2f, "
+                "max %.2f; floor (half a frame at WaitMs %d) %.1f ms; mean - floor %.2f ms\n",
+                k.mean, se, k.median, k.p90, k.p99, k.max, waitMs, floor, k.mean - floor);
     std::printf("frame interval, %zu frames: mean %.3f ms, sd %.3f, p99 %.3f, max %.3f\n",
                 interval.size(), f.mean, f.sd, f.p99, f.max);
     std::printf("key_latency mean %.3f median %.3f p90 %.3f p99 %.3f floor %.3f interval_mean "
-                "%.3f interval_sd %.3f interval_p99 %.3f\n",
-                k.mean, k.median, k.p90, k.p99, floor, f.mean, f.sd, f.p99);
+                "%.3f interval_sd %.3f interval_p99 %.3f se %.3f\n",
+                k.mean, k.median, k.p90, k.p99, floor, f.mean, f.sd, f.p99, se);
     return 0;
 }
