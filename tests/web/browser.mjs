@@ -23,9 +23,9 @@ after(async () => { await browser?.close(); });
 
 // A fresh page of the game; `stored` is put into its storage before the game starts (as bytes,
 // one to a character), once: a reload finds what the game saved.
-async function open(stored, viewport = { width: 760, height: 760 }, script = undefined) {
+async function open(stored, viewport = { width: 760, height: 760 }, script = undefined, dpr = 1) {
     const context = await browser.newContext({ viewport: viewport || { width: 760, height: 760 },
-                                               deviceScaleFactor: 1 });
+                                               deviceScaleFactor: dpr });
     if (script) await context.addInitScript(script);
     if (stored !== undefined)
         await context.addInitScript(([k, v]) => {
@@ -333,5 +333,17 @@ test("on a Russian layout the key in Z's place starts the game", async () => {
     await key("keyDown");
     await until("the game", async () => (await picture(page)).titleRed === 0);
     await key("keyUp");
+    assert.deepEqual(page.errors, []);
+});
+
+test("on a HiDPI screen the scale counts device pixels", async () => {
+    // 600 x 600 CSS pixels at 2 device pixels each: 3x fits (1x in CSS pixels), and the
+    // picture is 3 x 357 device pixels wide.
+    const page = await open(undefined, { width: 600, height: 600 }, undefined, 2);
+    const box = await page.evaluate(() => {
+        const r = document.getElementById("canvas").getBoundingClientRect();
+        return [r.width, r.height];
+    });
+    assert.deepEqual(box, [W * 3 / 2, H * 3 / 2]);
     assert.deepEqual(page.errors, []);
 });
