@@ -5,14 +5,21 @@
 // and a cold copy of the frame's own working set (Display, MapSc and ChrPic), flushed from every
 // cache before each copy, as the frame's surfaces are when a frame comes 30 ms after the last.
 //
-// Usage: frame_bench [frames-per-scene] [whole-game-frames] [busy|quiet|whole]
+// Last, the recording's cost: the whole game paced at the usual 30 ms on the virtual clock (so
+// that each frame's pump waits once, as on a real window), without and with the recorder that
+// every real game runs through, and the bytes it writes per minute of that play.
+//
+// Usage: frame_bench [frames-per-scene] [whole-game-frames] [busy|quiet|whole|record]
 // (the third argument runs one part alone, for a profiler)
 
+#include "app/game_end.h"
+#include "app/replay.h"
 #include "app/startup.h"
 #include "app/window_loop.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "gfx/headless.h"
+#include "gfx/replay_recorder.h"
 #include "gfx/sdl/ttf_text.h"
 
 #include <algorithm>
@@ -256,36 +263,75 @@ struct WholeGame {
     double fps;
     int presents;
     double seconds;
+    int games = 0;         // games that ended
+    double endSeconds = 0; // spent where they ended: the settings and the recording saved
 };
 
-WholeGame wholeGame(int frames) {
+// Times what the loops' GameEnded does, passing it on to the real services.
+struct TimedEnds final : LoopServices {
+    explicit TimedEnds(Game& game) : g(game), inner(game.loop) { g.loop = this; }
+    ~TimedEnds() { g.loop = inner; }
+    Game& g;
+    LoopServices* inner;
+    double seconds = 0;
+    int count = 0;
+    void DoEvents() override { inner->DoEvents(); }
+    void PollJoystick() override { inner->PollJoystick(); }
+    bool FrameGate() override { return inner->FrameGate(); }
+    void ShowRate() override { inner->ShowRate(); }
+    void GameStarts() override { inner->GameStarts(); }
+    void GameEnded() override {
+        auto t0 = Clock::now();
+        inner->GameEnded();
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++count;
+    }
+};
+
+// The game playing itself for that many presents: with no wait and the clock moving 1 ms a poll,
+// or, with `waitMs`, paced by the virtual clock; through the recorder when `record` is set, its
+// games kept in a folder of the run's own. `bytes` receives what the recorder wrote.
+WholeGame wholeGame(int frames, int waitMs = 0, bool record = false,
+                    std::uint64_t* bytes = nullptr) {
     auto dir =
         std::filesystem::temp_directory_path() / ("varo-bench-whole-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     AutoToolkit tk{RenderTextTtf};
     tk.exeDir = dir.string() + "/";
     tk.keepPicture = false;
-    tk.spinMs = 1; // the clock moves, so the 100 ms timer and the rate caption run as in a real run
-    auto game = std::make_unique<Game>(tk);
+    tk.spinMs =
+        waitMs ? 0 : 1; // the clock moves, so the timer and the caption run as in a real run
+    ReplayRecorder recorder(tk);
+    auto game = std::make_unique<Game>(record ? static_cast<Toolkit&>(recorder) : tk);
     WindowLoop loop(*game);
     game->SettingsPath = (dir / "VARO.INI").string();
     StartUp(*game);
-    game->WaitMs = 0;
+    if (record) StartRecorder(*game, recorder, (dir / "replays").string());
+    game->WaitMs = static_cast<std::int16_t>(waitMs);
     tk.game = game.get();
     tk.StopAtPresent(tk.presents + frames);
+    // The game-over screen's end of a game, timed apart: once a game, not once a frame.
+    TimedEnds ends(*game);
     auto t0 = Clock::now();
     try {
         for (;;) {
             TitleScreen(*game);
+            game->loop->GameStarts();
             PlayGame(*game);
+            auto e0 = Clock::now();
+            GameEnded(*game);
+            ends.seconds += std::chrono::duration<double>(Clock::now() - e0).count();
         }
     } catch (const HeadlessStop&) {
     }
     auto t1 = Clock::now();
+    const double endSeconds = ends.seconds;
+    const int games = ends.count;
+    if (bytes) *bytes = recorder.totalBytes();
     double s = std::chrono::duration<double>(t1 - t0).count();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    return {frames / s, frames, s};
+    return {frames / s, frames, s, games, endSeconds};
 }
 
 } // namespace
@@ -295,10 +341,10 @@ int main(int argc, char** argv) {
     int whole = argc > 2 ? std::atoi(argv[2]) : 200000;
     std::string only = argc > 3 ? argv[3] : "";
     if (runs < 100 || whole < 100 ||
-        (only != "" && only != "busy" && only != "quiet" && only != "whole")) {
+        (only != "" && only != "busy" && only != "quiet" && only != "whole" && only != "record")) {
         std::fprintf(stderr,
                      "usage: frame_bench [frames-per-scene >= 100] [whole-game-frames >= 100] "
-                     "[busy|quiet|whole]\n");
+                     "[busy|quiet|whole|record]\n");
         return 2;
     }
     auto part = [&](const char* name) { return only.empty() || only == name; };
@@ -331,6 +377,18 @@ int main(int argc, char** argv) {
     }
     WholeGame w{};
     if (part("whole")) w = wholeGame(whole);
+    // Alternate runs without and with the recorder, and keep the fastest of each.
+    WholeGame plain{}, recorded{};
+    std::uint64_t recordedBytes = 0;
+    if (part("record"))
+        for (int i = 0; i < 3; ++i) {
+            WholeGame a = wholeGame(whole, 30);
+            std::uint64_t n = 0;
+            WholeGame b = wholeGame(whole, 30, true, &n);
+            if (a.fps > plain.fps) plain = a;
+            if (b.fps > recorded.fps) recorded = b;
+            recordedBytes = n;
+        }
 
     std::printf("%-44s %10s %10s %10s\n", "PlayFrame", "median us", "p99 us", "mean us");
     if (part("busy"))
@@ -360,5 +418,27 @@ int main(int argc, char** argv) {
     if (part("whole"))
         std::printf("\nwhole game, WaitMs 0, headless: %d frames in %.2f s = %.0f frames/s\n",
                     w.presents, w.seconds, w.fps);
+    if (part("record")) {
+        // The ends of games apart: there the settings and the recording are saved, once a game.
+        const double plainUs = 1e6 * (plain.seconds - plain.endSeconds) / plain.presents;
+        const double recordedUs =
+            1e6 * (recorded.seconds - recorded.endSeconds) / recorded.presents;
+        const double minutes = whole * 0.030 / 60;
+        std::printf("\nwhole game paced at 30 ms (virtual clock), fastest of 3, the ends of games "
+                    "apart: %.2f us a frame without the recorder, %.2f us with it: %+.2f us a "
+                    "frame (%+.1f%%)\n",
+                    plainUs, recordedUs, recordedUs - plainUs,
+                    100 * (recordedUs - plainUs) / plainUs);
+        std::printf("the end of a game (settings and recording saved): %.2f ms without the "
+                    "recorder, %.2f ms with it (%d and %d games)\n",
+                    1e3 * plain.endSeconds / std::max(1, plain.games),
+                    1e3 * recorded.endSeconds / std::max(1, recorded.games), plain.games,
+                    recorded.games);
+        std::printf("recorded: %llu bytes for %d frames, %.1f bytes a frame, %.1f KB a minute of "
+                    "play at 30 ms\n",
+                    static_cast<unsigned long long>(recordedBytes), whole,
+                    static_cast<double>(recordedBytes) / whole,
+                    static_cast<double>(recordedBytes) / minutes / 1000);
+    }
     return 0;
 }

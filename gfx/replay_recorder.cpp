@@ -20,7 +20,19 @@ ReplayRecord record(Kind kind, std::uint32_t value = 0) {
 std::uint64_t PictureHash(const WindowFrame& frame) {
     const Image* p = frame.playfield;
     if (!p) return 0;
-    return HashBytes(kHashStart, p->px.data(), p->px.size() * sizeof(p->px[0]));
+    // Pixels in pairs as 64-bit words, dealt round four FNV lanes: a quarter of the dependent
+    // multiplications of a byte-wise hash, which would cost more than the frame itself.
+    std::uint64_t lanes[4] = {kHashStart, kHashStart + 1, kHashStart + 2, kHashStart + 3};
+    const std::size_t n = p->px.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t word = p->px[2 * i] | static_cast<std::uint64_t>(p->px[2 * i + 1]) << 32;
+        std::uint64_t& lane = lanes[i % 4];
+        lane = (lane ^ word) * 1099511628211u;
+    }
+    std::uint64_t h = kHashStart;
+    for (std::uint64_t lane : lanes)
+        for (int b = 0; b < 8; ++b) h = (h ^ (lane >> (8 * b) & 0xFF)) * 1099511628211u;
+    return h;
 }
 
 void ReplayRecorder::Begin(const ReplayHeader& header, std::function<ReplayCheck()> check) {
@@ -38,6 +50,7 @@ std::string ReplayRecorder::End(ReplayEnd how, std::int64_t score) {
     r.present = presents_;
     writer_->Add(r);
     std::string bytes = writer_->Finish();
+    total_ += bytes.size();
     writer_.reset();
     check_ = nullptr;
     return bytes;

@@ -32,8 +32,9 @@ class ReplayRecorder final : public Toolkit {
     std::string End(ReplayEnd how, std::int64_t score);
     // Runs just before the process ends, so that the game being played can still be kept.
     void OnEndProcess(std::function<void()> fn) { beforeEnd_ = std::move(fn); }
-    // The bytes recorded so far in the game under way.
+    // The bytes recorded so far: in the game under way, and in every game since the start.
     std::size_t bytes() const { return writer_ ? writer_->size() : 0; }
+    std::uint64_t totalBytes() const { return total_ + bytes(); }
 
     std::uint32_t TimeGetTime() override;
     bool PollEvent(InputEvent& ev) override;
@@ -69,6 +70,7 @@ class ReplayRecorder final : public Toolkit {
     std::function<ReplayCheck()> check_;
     std::function<void()> beforeEnd_;
     std::uint64_t presents_ = 0;
+    std::uint64_t total_ = 0;
 };
 
 } // namespace varo

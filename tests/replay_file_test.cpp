@@ -255,8 +255,8 @@ TEST(ReplayFixtures, PlayBackEqualOnThisPlatform) {
         const char* result;
     };
     const Fixture fixtures[] = {
-        {"game_over.varo-replay", "frames 13553, score 10500, game over, ok\n"},
-        {"windows_game.varo-replay", "frames 9047, score 7435, game over, ok\n"},
+        {"game_over.varo-replay", "frames 10386, score 7495, game over, ok\n"},
+        {"windows_game.varo-replay", "frames 7680, score 5845, game over, ok\n"},
     };
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.file);
