@@ -247,6 +247,48 @@ TEST_F(RecordedGameTest, ADifferenceNamesTheFrameAndAnotherVersion) {
     EXPECT_NE(p.out.find("differs"), std::string::npos) << p.out;
 }
 
+// A game that F2 or the exit path ends is kept too, and plays back to the same end.
+TEST(RecordedGames, EndedByF2OrTheExitPath) {
+    struct Case {
+        int key;
+        const char* ending;
+    };
+    for (Case c : {Case{vk::F2, ", back to the title, ok\n"}, Case{vk::Escape, ", exit, ok\n"}}) {
+        SCOPED_TRACE(c.ending);
+        fs::path dir = freshDir(std::to_string(c.key));
+        HeadlessToolkit tk;
+        tk.exeDir = dir.string() + "/";
+        ReplayRecorder recorder(tk);
+        auto g = std::make_unique<Game>(recorder);
+        WindowLoop loop(*g);
+        g->SettingsPath = (dir / "VARO.INI").string();
+        StartUp(*g);
+        StartRecorder(*g, recorder, (dir / "replays").string());
+        tk.At(2, KeyDown(vk::Z));
+        tk.At(40, KeyDown(vk::Left));
+        tk.At(90, KeyUp(vk::Left));
+        tk.At(150, KeyDown(c.key));
+        tk.StopAtPresent(200);
+        try {
+            for (;;) {
+                TitleScreen(*g);
+                g->loop->GameStarts();
+                PlayGame(*g);
+                GameEnded(*g);
+            }
+        } catch (const HeadlessStop&) {
+        } catch (const ProcessEnded&) {
+        }
+        std::vector<fs::path> games;
+        for (const auto& e : fs::directory_iterator(dir / "replays")) games.push_back(e.path());
+        ASSERT_EQ(games.size(), 1u);
+        Played p = Play(games[0]);
+        EXPECT_EQ(p.status, 0) << p.err;
+        EXPECT_TRUE(p.out.ends_with(c.ending)) << p.out;
+        fs::remove_all(dir);
+    }
+}
+
 // Games recorded by other builds play back here with every checkpoint equal: one through the
 // Linux build's SDL window with keys from xdotool, one by the Windows build under Wine.
 TEST(ReplayFixtures, PlayBackEqualOnThisPlatform) {
