@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -66,9 +67,14 @@ template <class Tk> struct HarnessOf {
     std::filesystem::path dir;
 
     explicit HarnessOf(HeadlessToolkit::TextFn text = {}) : tk(std::move(text)) {
-        dir = std::filesystem::temp_directory_path() / ("varo-test-" + std::to_string(::getpid()) +
-                                                        "-" + std::to_string(NextHarnessNumber()));
-        std::filesystem::create_directories(dir);
+        // A folder this harness makes itself: a name that exists already (left by a test whose
+        // game ended in a child, perhaps another user's with the same pid) is never reused.
+        std::random_device random;
+        do {
+            dir = std::filesystem::temp_directory_path() /
+                  ("varo-test-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(NextHarnessNumber()) + "-" + std::to_string(random() % 1000000));
+        } while (!std::filesystem::create_directory(dir));
         tk.exeDir = dir.string() + "/";
         game = std::make_unique<Game>(tk);
         loop = std::make_unique<WindowLoop>(*game);
