@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     CommandLine args = ParseCommandLine(argc, argv);
     if (!args.error.empty()) return ReportCommandLine(args);
     if (args.check) {
-        HeadlessToolkit screen;
+        // Real text, as the window measures it: the menu bar's items lie where the recorded
+        // game's mouse found them.
+        HeadlessToolkit screen(RenderTextTtf);
         screen.keepPicture = false;
         return ReportPlayback(PlayReplay(screen, args.replay, true));
     }
