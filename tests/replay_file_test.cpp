@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace varo {
@@ -34,11 +35,15 @@ std::string readFile(const fs::path& p) {
 
 void writeFile(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
+// A folder this test makes itself: one of the same name left by another run (another user's,
+// or one with the same pid: the browser build's is always 42) is never reused.
 fs::path freshDir(const std::string& name) {
-    fs::path dir =
-        fs::temp_directory_path() / ("varo-replay-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    std::random_device random;
+    fs::path dir;
+    do {
+        dir = fs::temp_directory_path() / ("varo-replay-" + std::to_string(getpid()) + "-" + name +
+                                           "-" + std::to_string(random() % 1000000));
+    } while (!fs::create_directory(dir));
     return dir;
 }
 
