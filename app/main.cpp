@@ -1,15 +1,11 @@
 #include "app/command_line.h"
 #include "app/playback.h"
-#include "app/replay.h"
+#include "app/recorded_game.h"
 #include "app/standard_descriptors.h"
-#include "app/startup.h"
-#include "app/window_loop.h"
 #include "gfx/headless.h"
-#include "gfx/replay_recorder.h"
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/session_bus.h"
 #include "gfx/sdl/ttf_text.h"
-#include "shell/replay_files.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -64,12 +60,5 @@ int main(int argc, char** argv) {
     std::fputs(fontNotes.c_str(), stderr);
     if (!tk) return 1;
     if (!args.replay.empty()) return ReportPlayback(PlayReplay(*tk, args.replay, false));
-    ReplayRecorder recorder(*tk);
-    auto game = std::make_unique<Game>(recorder);
-    WindowLoop loop(*game);
-    game->SettingsPath = settings.save;
-    game->SettingsReadPath = settings.read;
-    game->SettingsOtherPath = settings.other;
-    StartRecorder(*game, recorder, ReplayFolderFor(SdlExecutableDir()));
-    Main(*game);
+    PlayRecordedGames(*tk, settings, SdlExecutableDir());
 }

@@ -1,12 +1,8 @@
 #include "app/command_line.h"
 #include "app/playback.h"
-#include "app/replay.h"
-#include "app/startup.h"
-#include "app/window_loop.h"
+#include "app/recorded_game.h"
 #include "gfx/headless.h"
-#include "gfx/replay_recorder.h"
 #include "gfx/win32/win32_toolkit.h"
-#include "shell/replay_files.h"
 #include "shell/settings.h"
 
 #include <memory>
@@ -25,12 +21,5 @@ int main(int argc, char** argv) {
     std::unique_ptr<Toolkit> tk = CreateWin32Toolkit({LoadScaleSetting(settings.read)});
     if (!tk) return 1;
     if (!args.replay.empty()) return ReportPlayback(PlayReplay(*tk, args.replay, false));
-    ReplayRecorder recorder(*tk);
-    auto game = std::make_unique<Game>(recorder);
-    WindowLoop loop(*game);
-    game->SettingsPath = settings.save;
-    game->SettingsReadPath = settings.read;
-    game->SettingsOtherPath = settings.other;
-    StartRecorder(*game, recorder, ReplayFolderFor(Win32ExecutableDir()));
-    Main(*game);
+    PlayRecordedGames(*tk, settings, Win32ExecutableDir());
 }

@@ -94,21 +94,28 @@ std::string ReplayFileName(std::time_t when, int n, std::int64_t score) {
 
 std::string SaveReplay(const std::string& folder, const std::string& bytes, std::int64_t score,
                        std::time_t when) {
+    // Through the settings file's operations, so that the page keeps its games in its own store
+    // as a disk keeps them in the folder.
+    const FileOps ops = SystemFileOps();
+    const std::vector<std::string> before = ops.list(folder);
     std::string path;
-    std::error_code ec;
     for (int n = 0; n < 100; ++n) {
-        path = pathIn(folder, ReplayFileName(when, n, score));
-        if (!fs::exists(path, ec)) break;
+        std::string name = ReplayFileName(when, n, score);
+        path = pathIn(folder, name);
+        if (std::find(before.begin(), before.end(), name) == before.end()) break;
     }
-    std::string error = SaveProfile(path, [&](std::string& file) {
-        file = bytes;
-        return std::string();
-    });
+    std::string error = SaveProfile(
+        path,
+        [&](std::string& file) {
+            file = bytes;
+            return std::string();
+        },
+        {}, ops);
     // The save's lock guards a file that other copies save too; no other copy ever writes this
     // one, so its lock need not stay beside it.
     std::string lock = ".";
     lock.append(fs::path(path).filename().string()).append(".lock");
-    fs::remove(pathIn(folder, lock), ec);
+    ops.remove(pathIn(folder, lock));
     if (!error.empty()) {
         std::fprintf(stderr, "varo: could not save the replay to %s: %s\n", path.c_str(),
                      error.c_str());
@@ -117,14 +124,14 @@ std::string SaveReplay(const std::string& folder, const std::string& bytes, std:
 
     // The names sort by time; the best is the highest score, the earliest of equals.
     std::vector<std::string> games;
-    for (const std::string& name : SystemFileOps().list(folder))
+    for (const std::string& name : ops.list(folder))
         if (scoreOf(name)) games.push_back(name);
     std::sort(games.begin(), games.end());
     std::size_t best = 0;
     for (std::size_t i = 1; i < games.size(); ++i)
         if (*scoreOf(games[i]) > *scoreOf(games[best])) best = i;
     for (std::size_t i = 0; i + kReplaysKept < games.size(); ++i)
-        if (i != best) fs::remove(pathIn(folder, games[i]), ec);
+        if (i != best) ops.remove(pathIn(folder, games[i]));
     return path;
 }
 

@@ -4,12 +4,16 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { chromium } from "playwright-core";
 
 const pageUrl = process.env.VARO_PAGE;
 const shots = process.env.VARO_SHOTS;
 const source = process.env.VARO_SOURCE_DIR;
+// The Linux build's game, which checks the replays that the page records.
+const linuxVaro = process.env.VARO_LINUX_VARO;
 const key = "varo:/VARO.INI";
 const W = 357, H = 340, BAR = 19, PANEL = 255;
 const exitBytes = "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n";
@@ -346,4 +350,65 @@ test("on a HiDPI screen the scale counts device pixels", async () => {
     });
     assert.deepEqual(box, [W * 3 / 2, H * 3 / 2]);
     assert.deepEqual(page.errors, []);
+});
+
+test("a game played in the page is recorded, and the Linux build plays it back equal", async (t) => {
+    // No wait, so that the game is over soon.
+    const page = await open("[V ARO]\r\nWEI=0\r\nHISCORE=0\r\nSE=True\r\n");
+    const replays = () => page.evaluate(() => {
+        const out = {};
+        for (let i = 0; i < localStorage.length; ++i) {
+            const k = localStorage.key(i);
+            if (k.startsWith("varo:/replays/")) out[k] = localStorage.getItem(k);
+        }
+        return out;
+    });
+    assert.deepEqual(await replays(), {}, "nothing is recorded at the title");
+    // Fire held, left and right, then on until the game is over, which ends its recording.
+    await page.keyboard.down("z");
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    const start = await until("the ship", async () => (await picture(page)).shipX);
+    await page.keyboard.down("ArrowLeft");
+    await until("the ship to go left", async () => (await picture(page)).shipX < start - 30);
+    await page.keyboard.up("ArrowLeft");
+    await page.keyboard.down("ArrowRight");
+    await until("the ship to go right", async () => (await picture(page)).shipX > start);
+    await page.keyboard.up("ArrowRight");
+    await until("the game to be over", async () => (await picture(page)).gameOverBlue > 300, 90000);
+    await page.keyboard.up("z");
+    const kept = await until("the recording", async () => {
+        const r = await replays();
+        return Object.keys(r).length > 0 && r;
+    });
+    const names = Object.keys(kept);
+    assert.equal(names.length, 1, `one file for the one game: ${names}`);
+    const m = /^varo:\/replays\/\d{8}-\d{6}-\d\d-(\d+)\.varo-replay$/.exec(names[0]);
+    assert.ok(m, `named as on a disk: ${names[0]}`);
+    // The entry holds one byte a character.
+    const bytes = Buffer.from(Array.from(kept[names[0]], (c) => c.charCodeAt(0)));
+    assert.equal(bytes.subarray(0, 8).toString("latin1"), "VARO-RPL");
+    assert.ok(bytes.includes(Buffer.from("\x03web")), "the page names itself as the platform");
+    assert.deepEqual(page.errors, []);
+
+    if (!linuxVaro || !existsSync(linuxVaro)) {
+        const line = `SKIP: no Linux build's varo at ${linuxVaro || "(VARO_LINUX_VARO unset)"}; ` +
+                     "the page's replay is not played back there";
+        t.diagnostic(line);
+        return;
+    }
+    const dir = mkdtempSync(`${tmpdir()}/varo-web-replay.`);
+    try {
+        const file = `${dir}/${names[0].slice("varo:/replays/".length)}`;
+        writeFileSync(file, bytes);
+        const run = spawnSync(linuxVaro, ["--replay", file, "--check"], { encoding: "utf8", timeout: 60000 });
+        const out = `${run.stdout}${run.stderr}`;
+        assert.equal(run.status, 0, `--check: ${out}`);
+        assert.match(run.stdout, /^frames (\d+), score (\d+), game over, ok\n$/, out);
+        const [, frames, score] = /^frames (\d+), score (\d+)/.exec(run.stdout);
+        assert.ok(Number(frames) > 300, `many checkpoints (${frames} frames)`);
+        assert.equal(score, m[1], "the final score is the one in the name");
+        t.diagnostic(`varo --replay --check: ${run.stdout.trim()}`);
+    } finally {
+        rmSync(dir, { recursive: true, force: true });
+    }
 });
