@@ -3,13 +3,13 @@
 // The scripted game of the picture-identity test: the title with its menus, play with fire and
 // damage flashes up to a game over, and the title again, every presented picture hashed.
 
+#include "chase.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "harness.h"
 #include "scripted_loop.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace varo::test {
@@ -114,18 +114,8 @@ class Player : public HeadlessToolkit {
         if (f >= 400) chase(g);
     }
 
-    // Just below the nearest craft, where its shots come thickest.
     void chase(const Game& g) {
-        int tx = g.PlayerX, ty = g.PlayerY, best = 1 << 30;
-        for (const auto* table : {&g.Scouts, &g.Raiders})
-            for (const CraftRec& c : *table) {
-                int d = std::abs(c.x - g.PlayerX) + std::abs(c.y + 40 - g.PlayerY);
-                if (c.state == 1 && c.y > 0 && d < best) {
-                    best = d;
-                    tx = c.x;
-                    ty = c.y + 40;
-                }
-            }
+        const auto [tx, ty] = ChaseTarget(g);
         std::vector<int> want;
         if (ty < g.PlayerY - 4) want.push_back(vk::Up);
         if (ty > g.PlayerY + 4) want.push_back(vk::Down);

@@ -2,6 +2,7 @@
 // start-up, no event pump, no key handlers, no settings. The loops' services are scripted, and
 // the script plays as the handlers would, by writing the input flags and GameMode.
 
+#include "chase.h"
 #include "scripted_loop.h"
 
 #include "game/game.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace varo {
@@ -90,18 +90,9 @@ TEST(ScreenLoops, EachPassPumpsPollsTestsTheGateAndShowsTheRate) {
     }
 }
 
-// Just below the nearest craft, where its shots come thickest.
+// Steers by the held flags, as the key handlers would, towards the craft's shots.
 void Chase(Game& g) {
-    int tx = g.PlayerX, ty = g.PlayerY, best = 1 << 30;
-    for (const auto* table : {&g.Scouts, &g.Raiders})
-        for (const CraftRec& c : *table) {
-            int d = std::abs(c.x - g.PlayerX) + std::abs(c.y + 40 - g.PlayerY);
-            if (c.state == 1 && c.y > 0 && d < best) {
-                best = d;
-                tx = c.x;
-                ty = c.y + 40;
-            }
-        }
+    const auto [tx, ty] = test::ChaseTarget(g);
     g.UpHeld = ty < g.PlayerY - 4;
     g.DownHeld = ty > g.PlayerY + 4;
     g.LeftHeld = tx < g.PlayerX - 4;
