@@ -19,7 +19,7 @@ class LoopServices {
     // The game-over screen is up: the program keeps a new high score at once, not only at exit.
     virtual void GameEnded() = 0;
     // A game is about to start from the title: the program may begin recording it.
-    virtual void GameStarts() {}
+    virtual void GameStarts() = 0;
 
   protected:
     ~LoopServices() = default;

@@ -24,7 +24,7 @@ struct HeadlessIdle : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class HeadlessToolkit : public Toolkit {
+class HeadlessToolkit : public ToolkitBackend {
   public:
     using TextFn = std::function<TextBitmap(const FontSpec&, std::string_view)>;
     explicit HeadlessToolkit(TextFn text = {}) : text_(std::move(text)) {}

@@ -94,6 +94,8 @@ static_assert(sizeof(JoyInfoEx) == 52);
 constexpr unsigned kJoyErrNoError = 0;
 constexpr unsigned kJoyErrUnplugged = 167;
 
+// Every operation is pure, so that a toolkit wrapped around another (the recorder, the
+// playback) has to decide each one, and one added later cannot go missing from it unnoticed.
 class Toolkit {
   public:
     virtual ~Toolkit() = default;
@@ -112,22 +114,22 @@ class Toolkit {
     virtual void ShowWindow() = 0;
     virtual void SetCaption(std::string_view utf8) = 0;
     // The picture the desktop shows for the window (task bar, window switcher).
-    virtual void SetWindowIcon(const IconImage&) {}
+    virtual void SetWindowIcon(const IconImage& icon) = 0;
     // Lets the user move the window with the mouse while the left button stays down.
     virtual void BeginWindowDrag() = 0;
     // Where a left-button press moves the window. A backend whose window manager can move the
     // window itself hands these areas to it (the press then never reaches the game); the
     // others move the window when BeginWindowDrag is called.
-    virtual void SetDragAreas(std::span<const PictureRect>) {}
+    virtual void SetDragAreas(std::span<const PictureRect> areas) = 0;
     // While the menu bar is active or a drop-down is open, every press belongs to the menu: the
     // drag areas move nothing then, even where a drop-down lies over them.
-    virtual void SetMenuActive(bool) {}
+    virtual void SetMenuActive(bool active) = 0;
 
     // Where the platform draws the menu bar itself: mirrors the menu's captions, check marks and
     // enabled items into it, reports a chosen item as a MenuCommand and returns true; the
     // window picture's menu-bar lines are then not shown, and the platform's own menu loop
     // keys (Alt, F10) never reach the game. Elsewhere false: the game draws and runs its menu.
-    virtual bool ShowNativeMenu(const MenuBar&) { return false; }
+    virtual bool ShowNativeMenu(const MenuBar& bar) = 0;
 
     // Renders one line of UTF-8 text; a missing face falls back, so text always draws.
     virtual TextBitmap RenderText(const FontSpec& font, std::string_view utf8) = 0;
@@ -149,7 +151,19 @@ class Toolkit {
     // Where the system ends the program from inside a call of its own, with no later chance to
     // hand the game an event (a Windows log-off or shut-down), the backend runs this there and
     // then; the game's exit path goes in it.
-    virtual void SetSessionEndHandler(std::function<void()>) {}
+    virtual void SetSessionEndHandler(std::function<void()> handler) = 0;
+};
+
+// What a backend lacks where its platform has no such thing: no icon, no window manager that
+// moves the window, the game's own menu bar, no session to end. Only backends and test fakes
+// derive from this; a toolkit that wraps another derives from Toolkit or ForwardingToolkit.
+class ToolkitBackend : public Toolkit {
+  public:
+    void SetWindowIcon(const IconImage&) override {}
+    void SetDragAreas(std::span<const PictureRect>) override {}
+    void SetMenuActive(bool) override {}
+    bool ShowNativeMenu(const MenuBar&) override { return false; }
+    void SetSessionEndHandler(std::function<void()>) override {}
 };
 
 } // namespace varo

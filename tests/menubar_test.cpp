@@ -19,7 +19,7 @@ int CodePoints(std::string_view s) {
 
 // Every code point renders as a solid 7 x 12 block, so widths in the picture tell which text
 // was rendered and no font is needed.
-class FakeToolkit : public Toolkit {
+class FakeToolkit : public ToolkitBackend {
   public:
     int renders = 0;
 

@@ -32,7 +32,8 @@ struct ScriptedLoop final : LoopServices {
     // Whether a pass is a frame, where there are no real services: by default every pass.
     std::function<bool()> gate;
     std::function<void()> gameEnded; // runs when the game-over screen is up
-    // One letter a call: E pump, J stick, F frame, - no frame, R rate, O the end of a game.
+    // One letter a call: E pump, J stick, F frame, - no frame, R rate, S the start of a game,
+    // O the end of a game.
     std::string log;
     int frames = 0;
     bool stopped = false;
@@ -65,6 +66,10 @@ struct ScriptedLoop final : LoopServices {
     void ShowRate() override {
         log += 'R';
         if (inner && !stopped) inner->ShowRate();
+    }
+    void GameStarts() override {
+        log += 'S';
+        if (inner && !stopped) inner->GameStarts();
     }
     void GameEnded() override {
         log += 'O';

@@ -42,7 +42,7 @@ int heldButtons(Uint32 state) {
            ((state & SDL_BUTTON_MMASK) ? 4 : 0);
 }
 
-class SdlToolkit final : public Toolkit {
+class SdlToolkit final : public ToolkitBackend {
   public:
     SdlToolkit(SDL_Window* window, bool audioUp, bool joystickUp, bool controllersUp)
         : window_(window), presenter_(window), events_(window),

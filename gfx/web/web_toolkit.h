@@ -15,7 +15,7 @@ struct WebOptions {
     int scale = 0; // whole-number picture scale; 0 picks the largest that fits the page
 };
 
-class WebToolkit : public Toolkit {
+class WebToolkit : public ToolkitBackend {
   public:
     // Runs when the browser hides or closes the page, the only warning a page gets before it
     // may be ended; the game's state is between two of its turns then.

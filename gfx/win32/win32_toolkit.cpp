@@ -75,7 +75,7 @@ HICON IconFromImage(const IconImage& image) {
     return icon;
 }
 
-class Win32Toolkit final : public Toolkit {
+class Win32Toolkit final : public ToolkitBackend {
   public:
     explicit Win32Toolkit(int scale) : scale_(scale) { timeBeginPeriod(1); }
     ~Win32Toolkit() override { shutDown(); }
