@@ -2,10 +2,16 @@
 # tests cross-built and run under node through CTest's cross-compiling emulator, the browser
 # tests in a headless Chromium, and the ZIP.
 
-# The page's backend: its C++ half and, put before the compiled program, its JavaScript half.
+# The page's backend: its C++ half and, put before the compiled program, its JavaScript half
+# (the layout of the page and the touch controls, then the backend that uses them).
 add_library(varo_web STATIC gfx/web/web_toolkit.cpp)
 target_link_libraries(varo_web PUBLIC varo_gfx)
-set(VARO_WEB_JS ${PROJECT_SOURCE_DIR}/gfx/web/backend.js)
+set(VARO_WEB_JS ${PROJECT_SOURCE_DIR}/gfx/web/layout.js ${PROJECT_SOURCE_DIR}/gfx/web/touch.js
+    ${PROJECT_SOURCE_DIR}/gfx/web/backend.js)
+set(VARO_WEB_PRE_JS)
+foreach(js IN LISTS VARO_WEB_JS)
+    list(APPEND VARO_WEB_PRE_JS "SHELL:--pre-js ${js}")
+endforeach()
 
 # varo.js and varo.wasm, for the hand-written page beside them (emcc's own page generator fails
 # in this emcc). The screen loops block as on the desktop: their waits hand control back to the
@@ -15,8 +21,8 @@ add_executable(varo app/web_main.cpp)
 target_link_libraries(varo PRIVATE varo_app varo_web)
 target_link_options(varo PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-    -sEXPORTED_FUNCTIONS=_main,_malloc,_free "SHELL:--pre-js ${VARO_WEB_JS}")
-set_target_properties(varo PROPERTIES LINK_DEPENDS ${VARO_WEB_JS})
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free ${VARO_WEB_PRE_JS})
+set_target_properties(varo PROPERTIES LINK_DEPENDS "${VARO_WEB_JS}")
 # Copied again whenever it changes (CMake reconfigures).
 configure_file(web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 

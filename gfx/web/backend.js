@@ -25,6 +25,9 @@ Module.varo = (function () {
         playing: null,
         textCtx: null,
         onHidden: null,     // saves the settings: set by the program
+        touch: false,       // touch is the input: the touch controls show (touch.js)
+        arrangement: "",    // how layout.js placed the picture and the controls
+        game: null,         // addresses of the game's mode and menu state, for touch.js
     };
 
     function push(ev) {
@@ -107,24 +110,19 @@ Module.varo = (function () {
     }
     const buttonBit = [1, 4, 2];
     function mouse(kind, e) {
+        // A touch's emulated mouse counts only on the picture (touch.js lets it through there
+        // for the menu bar); elsewhere it is a tap on the page's own controls.
+        if (e.sourceCapabilities && e.sourceCapabilities.firesTouchEvents && e.target !== page.canvas) return;
         const [x, y] = at(e);
         const bits = kind === Kind.MouseMove ? (e.buttons & 7) : (buttonBit[e.button] || 0);
         if (kind !== Kind.MouseMove && bits === 0) return;
         push([kind, 0, 0, 0, x, y, bits]);
     }
 
-    // ---- the picture's scale: the largest whole number that fits, in device pixels
+    // ---- the picture's scale and the page around it (layout.js)
     function fit() {
         if (!page.canvas) return;
-        const dpr = window.devicePixelRatio || 1;
-        const foot = document.getElementById("varo-foot");
-        const room = [window.innerWidth * dpr,
-                      (window.innerHeight - (foot && !document.fullscreenElement ? foot.offsetHeight : 0)) * dpr];
-        let scale = Math.max(1, Math.floor(Math.min(room[0] / W, room[1] / H)));
-        if (page.fixedScale > 0) scale = page.fixedScale;
-        page.canvas.style.width = (W * scale / dpr) + "px";
-        page.canvas.style.height = (H * scale / dpr) + "px";
-        page.scale = scale;
+        page.scale = Module.varoLayout.fit(page);
     }
 
     // ---- sound: Web Audio starts only after a gesture of the user
@@ -145,13 +143,18 @@ Module.varo = (function () {
         window.addEventListener("mouseup", (e) => mouse(Kind.MouseUp, e));
         window.addEventListener("mousemove", (e) => mouse(Kind.MouseMove, e));
         c.addEventListener("contextmenu", (e) => e.preventDefault());
+        Module.varoTouch.listen({page: page, push: push, Kind: Kind, fit: fit});
         window.addEventListener("blur", () => {
+            Module.varoTouch.releaseAll();
             page.held.clear();
             push([Kind.FocusLost, 0, 0, 0, 0, 0, 0]);
         });
         window.addEventListener("focus", () => push([Kind.FocusGained, 0, 0, 0, 0, 0, 0]));
         window.addEventListener("resize", fit);
         document.addEventListener("fullscreenchange", fit);
+        // The footer's height changes with its text and with the controls put in it.
+        const foot = document.getElementById("varo-foot");
+        if (foot && window.ResizeObserver) new ResizeObserver(fit).observe(foot);
         window.addEventListener("gamepadconnected", () => push([Kind.JoyAdded, 0, 0, 0, 0, 0, 0]));
         window.addEventListener("gamepaddisconnected", () => push([Kind.JoyRemoved, 0, 0, 0, 0, 0, 0]));
         // The browser's way of ending a page: what the player has is saved then.
@@ -173,8 +176,8 @@ Module.varo = (function () {
             page.canvas.height = H;
             page.ctx = page.canvas.getContext("2d", {alpha: false});
             page.fixedScale = fixedScale;
-            fit();
             listen();
+            fit();
             page.canvas.focus();
         },
         put: function (address, y0, y1) {

@@ -412,3 +412,150 @@ test("a game played in the page is recorded, and the Linux build plays it back e
         rmSync(dir, { recursive: true, force: true });
     }
 });
+
+// ---- the page's layout and touch play
+
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const turned = (o) => ({ ...o, viewport: { width: o.viewport.height, height: o.viewport.width } });
+const tablet = { viewport: { width: 768, height: 1024 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// A fresh page in a context made with `options` (Playwright's: viewport, touch, ...).
+async function openAs(options, stored) {
+    const context = await browser.newContext(options);
+    if (stored !== undefined)
+        await context.addInitScript(([k, v]) => {
+            if (!sessionStorage.getItem("seeded")) {
+                localStorage.setItem(k, v);
+                sessionStorage.setItem("seeded", "1");
+            }
+        }, [key, stored]);
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (e) => page.errors.push(e.message));
+    await page.goto(pageUrl + "index.html");
+    await running(page);
+    return page;
+}
+
+// The boxes of the picture, the touch controls, the footer's line and whatever the replay
+// controls' slot holds, in CSS pixels, with the scale in device pixels.
+function boxes(page) {
+    return page.evaluate(() => {
+        const box = (el) => {
+            if (!el) return null;
+            const r = el.getBoundingClientRect();
+            return r.width > 0 && r.height > 0 && getComputedStyle(el).visibility !== "hidden"
+                ? { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }
+                : null;
+        };
+        const $ = (id) => document.getElementById(id);
+        return {
+            dpr: devicePixelRatio, vw: innerWidth, vh: innerHeight,
+            canvas: box($("canvas")), stick: box($("varo-stick")), fire: box($("varo-fire")),
+            keys: Array.from(document.querySelectorAll("#varo-keys [data-key]"), box),
+            foot: box($("varo-foot")),
+            help: Array.from(document.querySelectorAll("#varo-foot > span:not(#replay-controls)"), box).filter(Boolean),
+            replay: Array.from($("replay-controls").children, box).filter(Boolean),
+            helpText: Array.from(document.querySelectorAll("#varo-foot > span:not(#replay-controls)"))
+                .filter((s) => s.getBoundingClientRect().width > 0).map((s) => s.textContent.replace(/\s+/g, " ").trim()),
+        };
+    });
+}
+
+const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+const inside = (a, v) => a.left >= -0.5 && a.top >= -0.5 && a.right <= v.vw + 0.5 && a.bottom <= v.vh + 0.5;
+
+// Until the replay controls land in their slot, the layout is checked with three buttons of
+// the size such controls have; once the page has its own, with those.
+async function fillReplaySlot(page) {
+    await page.evaluate(() => {
+        const slot = document.getElementById("replay-controls");
+        if (slot.children.length) return;
+        for (const label of ["Save replay", "Watch a replay…", "Stop"]) {
+            const b = document.createElement("button");
+            b.type = "button";
+            b.textContent = label;
+            slot.appendChild(b);
+        }
+    });
+    await new Promise((r) => setTimeout(r, 100)); // the footer's resize reaches the layout
+}
+
+test("the page's layout: a sharp picture as large as fits, the controls beside it and the footer's line", async () => {
+    const cases = [
+        // name, context, scale, touch layout (where the controls go)
+        ["laptop 1280 x 720", { viewport: { width: 1280, height: 720 } }, 2, null],
+        ["desktop 760 x 760", { viewport: { width: 760, height: 760 } }, 2, null],
+        ["HiDPI 600 x 600 at 2", { viewport: { width: 600, height: 600 }, deviceScaleFactor: 2 }, 3, null],
+        ["phone, portrait", phone, 3, "below"],
+        ["phone, landscape", turned(phone), 3, "sides"],
+        ["tablet, portrait", tablet, 4, "below"],
+        ["tablet, landscape", turned(tablet), 4, "sides"],
+    ];
+    for (const [name, options, scale, controls] of cases) {
+        const page = await openAs(options);
+        await fillReplaySlot(page);
+        const v = await boxes(page);
+        const c = v.canvas;
+        assert.deepEqual([c.width * v.dpr, c.height * v.dpr], [W * scale, H * scale], `${name}: ${scale}x`);
+        assert.ok(Number.isInteger(c.left * v.dpr) && Number.isInteger(c.top * v.dpr), `${name}: on whole pixels`);
+        assert.ok(inside(c, v), `${name}: the picture is on the screen`);
+        assert.ok(v.replay.length > 0, `${name}: the replay controls show`);
+        for (const b of [...v.help, ...v.replay]) {
+            assert.ok(inside(b, v) && !overlap(b, c), `${name}: the footer is on the screen, off the picture`);
+        }
+        assert.equal(v.helpText.length, 1, `${name}: one line of help`);
+        assert.ok(v.help[0].height <= 20, `${name}: the help is one line (${v.help[0].height} px)`);
+        if (!controls) {
+            assert.equal(v.stick, null, `${name}: no touch controls without touch`);
+            assert.match(v.helpText[0], /^Arrows steer, Z fires/);
+            // Nothing is left on the table: a larger scale would not fit the window at all.
+            assert.ok(W * (scale + 1) > v.vw * v.dpr || H * (scale + 1) > v.vh * v.dpr, `${name}: the largest scale`);
+        } else {
+            assert.match(v.helpText[0], /^Tap the picture to start/);
+            assert.ok(W * (scale + 1) > v.vw * v.dpr || controls === "sides", `${name}: as wide as fits`);
+            for (const b of [v.stick, v.fire, ...v.keys]) {
+                assert.ok(b && inside(b, v) && !overlap(b, c), `${name}: each control is on the screen, off the picture`);
+                for (const f of [...v.help, ...v.replay]) assert.ok(!overlap(b, f), `${name}: a control is off the footer`);
+            }
+            assert.ok(v.stick.width >= 80 && v.fire.width >= 80, `${name}: controls a thumb can hold`);
+            if (controls === "below") {
+                assert.ok(v.stick.top >= c.bottom && v.fire.top >= c.bottom, `${name}: below the picture`);
+                assert.ok(v.stick.right <= v.fire.left, `${name}: stick left, fire right`);
+            } else {
+                assert.ok(v.stick.right <= c.left && v.fire.left >= c.right, `${name}: at the sides`);
+            }
+        }
+        assert.deepEqual(page.errors, []);
+        if (shots && controls) {
+            mkdirSync(shots, { recursive: true });
+            await page.screenshot({ path: `${shots}/${name.replace(/\W+/g, "-")}.png` });
+        }
+        await page.context().close();
+    }
+});
+
+test("the touch controls show where touch is the input: a coarse pointer, or from the first touch", async () => {
+    const shown = (page) => page.evaluate(() => document.getElementById("varo-stick").getBoundingClientRect().width > 0);
+    const mobile = await openAs(phone);
+    assert.equal(await mobile.evaluate(() => matchMedia("(pointer: coarse)").matches), true);
+    assert.equal(await shown(mobile), true, "a phone shows them");
+    await mobile.context().close();
+    const desk = await openAs({ viewport: { width: 1280, height: 720 } });
+    assert.equal(await desk.evaluate(() => matchMedia("(pointer: coarse)").matches), false);
+    assert.equal(await shown(desk), false, "a mouse and keys show none");
+    // A touch screen on a laptop whose main pointer is its touchpad: the first touch.
+    await desk.evaluate(() => {
+        const canvas = document.getElementById("canvas");
+        const r = canvas.getBoundingClientRect();
+        const t = new Touch({ identifier: 1, target: canvas, clientX: r.left + 100, clientY: r.top + 200 });
+        canvas.dispatchEvent(new TouchEvent("touchstart", { touches: [t], changedTouches: [t], bubbles: true, cancelable: true }));
+        canvas.dispatchEvent(new TouchEvent("touchend", { touches: [], changedTouches: [t], bubbles: true, cancelable: true }));
+    });
+    await until("the controls after a touch", () => shown(desk));
+    const v = await boxes(desk);
+    assert.ok(v.stick.right <= v.canvas.left && v.fire.left >= v.canvas.right, "at the picture's sides");
+    assert.match(v.helpText[0], /^Tap the picture/, "the footer speaks of touch");
+    assert.deepEqual(desk.errors, []);
+    await desk.context().close();
+});
