@@ -10,9 +10,13 @@ Module.varoTouch = (function () {
     const FIRST_REPEAT_MS = 660, REPEAT_MS = 40; // the usual desktop defaults
     const Z = 90, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40;
     const W = 357, H = 340, BAR = 19;
+    // A tap is held at least this long, so that the game's next frames see the key down (the
+    // title starts on fire held, not on its key-down).
+    const SHORTEST_MS = 150;
     let api = null;             // {page, push, Kind, fit}
     const fingers = new Map();  // Touch.identifier -> {role, keys: Set of held virtual keys}
     const holds = new Map();    // virtual key -> {count, timer}: a key held by some fingers
+    const lifting = new Set();  // fingers gone whose short tap still holds its key a moment
 
     function key(kind, vk, repeat) { api.push([kind, vk, repeat ? 1 : 0, 0, 0, 0, 0]); }
 
@@ -51,6 +55,8 @@ Module.varoTouch = (function () {
     // A lost touch (cancelled, the page hidden, the focus gone) lets go of every key.
     function releaseAll() {
         fingers.clear();
+        for (const f of lifting) clearTimeout(f.timer);
+        lifting.clear();
         for (const vk of Array.from(holds.keys())) release(vk, true);
         knob(0, 0);
     }
@@ -122,7 +128,7 @@ Module.varoTouch = (function () {
             const r = role(t);
             if (r === "mouse") continue;
             cancel = true;
-            const finger = { role: r, keys: new Set() };
+            const finger = { role: r, keys: new Set(), since: performance.now(), timer: 0 };
             fingers.set(t.identifier, finger);
             if (r === "fire") setKeys(finger, new Set([Z]));
             else if (r === "stick") setKeys(finger, steer(t));
@@ -148,9 +154,18 @@ Module.varoTouch = (function () {
             const finger = fingers.get(t.identifier);
             if (!finger) continue;
             ours = true;
-            setKeys(finger, new Set());
-            if (finger.role === "stick") knob(0, 0);
             fingers.delete(t.identifier);
+            if (finger.role === "stick") knob(0, 0);
+            const left = finger.since + SHORTEST_MS - performance.now();
+            if (left > 0 && finger.role !== "stick") {
+                finger.timer = setTimeout(() => {
+                    lifting.delete(finger);
+                    setKeys(finger, new Set());
+                }, left);
+                lifting.add(finger);
+            } else {
+                setKeys(finger, new Set());
+            }
         }
         if (ours && e.cancelable) e.preventDefault();
     }

@@ -559,3 +559,124 @@ test("the touch controls show where touch is the input: a coarse pointer, or fro
     assert.deepEqual(desk.errors, []);
     await desk.context().close();
 });
+
+// The events a recording holds, by kind, with the key-downs of Z split into presses and
+// auto-repeats (dist/replay-format.md).
+function recordedEvents(bytes) {
+    let at = 8 + 1;
+    const varint = () => {
+        let v = 0, shift = 0, b;
+        do { b = bytes[at++]; v += (b & 0x7f) * 2 ** shift; shift += 7; } while (b & 0x80);
+        return v;
+    };
+    at += 1 + bytes[at]; // game version
+    at += 1 + bytes[at]; // platform
+    for (let n = varint(); n > 0; --n) varint();
+    const counts = { keyDown: 0, keyUp: 0, zDown: 0, zRepeat: 0, mouse: 0, other: 0, end: null };
+    while (at < bytes.length) {
+        const head = bytes[at++], low = head & 15, high = head >> 4;
+        if (low === 0 || low === 2 || low === 4 || low === 5) { if (high === 0) varint(); }
+        else if (low === 1 || low === 6) varint();
+        else if (low === 3) {
+            if (high === 0) {
+                const vk = varint(), flags = bytes[at++];
+                ++counts.keyDown;
+                if (vk === 90) flags & 1 ? ++counts.zRepeat : ++counts.zDown;
+            } else if (high === 1) { varint(); ++counts.keyUp; }
+            else if (high >= 2 && high <= 4) { varint(); varint(); varint(); ++counts.mouse; }
+            else if (high === 8) { varint(); varint(); ++counts.other; }
+            else ++counts.other;
+        } else if (low === 7) { varint(); for (let i = 0; i < 13; ++i) varint(); }
+        else if (low === 8) { varint(); at += 16; }
+        else if (low === 9) { counts.end = high; varint(); varint(); break; }
+        else throw new Error(`record ${low} at ${at - 1}`);
+    }
+    return counts;
+}
+
+const replaysOf = (page) => page.evaluate(() => {
+    const out = {};
+    for (let i = 0; i < localStorage.length; ++i) {
+        const k = localStorage.key(i);
+        if (k.startsWith("varo:/replays/")) out[k] = localStorage.getItem(k);
+    }
+    return out;
+});
+
+// The Linux build's verdict on a recording read out of the page; null where there is no build.
+function checkOnLinux(t, name, bytes) {
+    if (!linuxVaro || !existsSync(linuxVaro)) {
+        t.diagnostic(`SKIP: no Linux build's varo at ${linuxVaro || "(VARO_LINUX_VARO unset)"}; ` +
+                     "the page's replay is not played back there");
+        return null;
+    }
+    const dir = mkdtempSync(`${tmpdir()}/varo-web-replay.`);
+    try {
+        const file = `${dir}/${name}`;
+        writeFileSync(file, bytes);
+        const run = spawnSync(linuxVaro, ["--replay", file, "--check"], { encoding: "utf8", timeout: 60000 });
+        assert.equal(run.status, 0, `--check: ${run.stdout}${run.stderr}`);
+        t.diagnostic(`varo --replay --check: ${run.stdout.trim()}`);
+        return run.stdout;
+    } finally {
+        rmSync(dir, { recursive: true, force: true });
+    }
+}
+
+// Fingers through the DevTools protocol: `points` are the fingers down after the change, as
+// [id, x, y] in CSS pixels.
+function fingers(cdp, type, points) {
+    return cdp.send("Input.dispatchTouchEvent", {
+        type, touchPoints: points.map(([id, x, y]) => ({ id, x, y, radiusX: 8, radiusY: 8, force: 1 })),
+    });
+}
+const middle = (b) => [b.left + b.width / 2, b.top + b.height / 2];
+
+test("a game by touch: a tap starts it, a thumb steers while the other fires, to game over; it plays back on Linux", async (t) => {
+    const page = await openAs(phone, "[V ARO]\r\nWEI=0\r\nHISCORE=0\r\nSE=True\r\n");
+    const v = await boxes(page);
+    const cdp = await page.context().newCDPSession(page);
+    // The tap lands on the playfield's middle: the game starts.
+    const [px, py] = await point(page, 128, 200);
+    await page.touchscreen.tap(px, py);
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    await until("the tap's Z to be let go", () => page.evaluate(() => Module.varo.page.held.size === 0));
+    // In play a tap on the playfield fires, and reaches the game as no mouse press.
+    await page.touchscreen.tap(px, py);
+    await until("the tap's Z to be let go", () => page.evaluate(() => Module.varo.page.held.size === 0));
+    const start = await until("the ship", async () => (await picture(page)).shipX);
+    const [sx, sy] = middle(v.stick), [fx, fy] = middle(v.fire);
+    const r = v.stick.width / 2;
+    await fingers(cdp, "touchStart", [[1, sx, sy]]);
+    await fingers(cdp, "touchMove", [[1, sx - r * 0.8, sy]]);
+    const left = await until("the ship to go left", async () => {
+        const x = (await picture(page)).shipX;
+        return x !== null && x < start - 30 && x;
+    });
+    assert.deepEqual(await page.evaluate(() => Array.from(Module.varo.page.held.values())), [37], "Left is held");
+    // The second thumb fires while the first steers right.
+    await fingers(cdp, "touchStart", [[1, sx - r * 0.8, sy], [2, fx, fy]]);
+    await fingers(cdp, "touchMove", [[1, sx + r * 0.8, sy], [2, fx, fy]]);
+    await until("the ship to go right", async () => (await picture(page)).shipX > left + 30);
+    assert.deepEqual((await page.evaluate(() => Array.from(Module.varo.page.held.values()))).sort(), [39, 90],
+                     "Right and Z are held together");
+    await fingers(cdp, "touchMove", [[1, sx, sy], [2, fx, fy]]);
+    await until("the game to be over", async () => (await picture(page)).gameOverBlue > 300, 90000);
+    await fingers(cdp, "touchEnd", [[2, fx, fy]]);
+    await fingers(cdp, "touchEnd", []);
+    assert.equal(await page.evaluate(() => Module.varo.page.held.size), 0, "nothing is held after the fingers leave");
+    const kept = await until("the recording", async () => {
+        const all = await replaysOf(page);
+        return Object.keys(all).length > 0 && all;
+    });
+    const [name] = Object.keys(kept);
+    const bytes = Buffer.from(Array.from(kept[name], (c) => c.charCodeAt(0)));
+    const events = recordedEvents(bytes);
+    assert.equal(events.end, 0, "the recording ends at game over");
+    assert.equal(events.mouse, 0, `no mouse records from the fingers: ${JSON.stringify(events)}`);
+    assert.ok(events.zDown >= 1 && events.zRepeat > 0, `the held fire repeats as a held key: ${JSON.stringify(events)}`);
+    const out = checkOnLinux(t, name.slice("varo:/replays/".length), bytes);
+    if (out !== null) assert.match(out, /^frames \d+, score \d+, game over, ok\n$/);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+});
