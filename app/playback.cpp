@@ -1,12 +1,11 @@
 #include "app/playback.h"
 
-#include "app/game_end.h"
-#include "app/replay.h"
 #include "app/startup.h"
 #include "app/window_loop.h"
 #include "game/play.h"
-#include "game/replay_state.h"
-#include "gfx/playback_toolkit.h"
+#include "replay/game_state.h"
+#include "replay/player.h"
+#include "replay/recording.h"
 
 #include <climits>
 #include <cstdint>
@@ -95,7 +94,7 @@ PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check) 
             PlaybackEnded result;
             try {
                 PlayGame(*g);
-                GameEnded(*g);
+                loop.GameEnded();
                 tk.Finish();
             } catch (const PlaybackEnded& e) {
                 result = e;

@@ -1,10 +1,9 @@
 #include "app/recorded_game.h"
 
-#include "app/replay.h"
 #include "app/startup.h"
 #include "app/window_loop.h"
-#include "gfx/replay_recorder.h"
-#include "shell/replay_files.h"
+#include "replay/folder.h"
+#include "replay/recording.h"
 
 #include <memory>
 
@@ -18,7 +17,8 @@ void PlayRecordedGames(Toolkit& window, const SettingsFiles& settings, const std
     game->SettingsPath = settings.save;
     game->SettingsReadPath = settings.read;
     game->SettingsOtherPath = settings.other;
-    StartRecorder(*game, recorder, ReplayFolderFor(exeDir));
+    Recording recording(*game, recorder, ReplayFolderFor(exeDir));
+    loop.recording = &recording;
     if (started) started(*game);
     Main(*game);
 }

@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "app/game_end.h"
 #include "app/window_icon.h"
 #include "assets/resources.h"
 #include "game/play.h"
@@ -70,7 +69,7 @@ void Main(Game& g) {
         TitleScreen(g);
         g.loop->GameStarts();
         PlayGame(g);
-        GameEnded(g);
+        g.loop->GameEnded();
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/clock.h"
 #include "app/events.h"
-#include "app/game_end.h"
-#include "app/replay.h"
 #include "input/joystick.h"
+#include "replay/recording.h"
+#include "shell/settings.h"
 
 namespace varo {
 
@@ -26,8 +26,15 @@ bool WindowLoop::FrameGate() {
 
 void WindowLoop::ShowRate() { varo::ShowRate(g_); }
 
-void WindowLoop::GameEnded() { varo::GameEnded(g_); }
+// A game has ended: at the game-over screen, or when play returns to the title. A new high score
+// is saved at once rather than only at exit.
+void WindowLoop::GameEnded() {
+    SaveNewHighScore(g_);
+    if (recording) recording->End(g_.GameMode == 2 ? ReplayEnd::GameOver : ReplayEnd::Title);
+}
 
-void WindowLoop::GameStarts() { BeginRecording(g_, pump); }
+void WindowLoop::GameStarts() {
+    if (recording) recording->Begin(pump);
+}
 
 } // namespace varo

@@ -1,10 +1,12 @@
 #pragma once
 
 // The screen loops' services on the real window: the pump with the window's own handlers, the
-// stick, the frame clock and the caption.
+// stick, the frame clock and the caption, the settings and the recording as a game starts and
+// ends.
 
 #include "game/game.h"
 #include "gfx/pump.h"
+#include "replay/recording.h"
 
 namespace varo {
 
@@ -25,6 +27,8 @@ class WindowLoop final : public LoopServices {
 
     // What the pump and the frame gate share: a frame that is not due lets the next pump wait.
     PumpState pump;
+    // Where each game is recorded, when it is.
+    Recording* recording = nullptr;
 
   private:
     Game& g_;

@@ -12,15 +12,14 @@
 // Usage: frame_bench [frames-per-scene] [whole-game-frames] [busy|quiet|whole|record]
 // (the third argument runs one part alone, for a profiler)
 
-#include "app/game_end.h"
-#include "app/replay.h"
 #include "app/startup.h"
 #include "app/window_loop.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "gfx/headless.h"
-#include "gfx/replay_recorder.h"
 #include "gfx/sdl/ttf_text.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -306,7 +306,9 @@ WholeGame wholeGame(int frames, int waitMs = 0, bool record = false,
     WindowLoop loop(*game);
     game->SettingsPath = (dir / "VARO.INI").string();
     StartUp(*game);
-    if (record) StartRecorder(*game, recorder, (dir / "replays").string());
+    std::optional<Recording> recording;
+    if (record) recording.emplace(*game, recorder, (dir / "replays").string());
+    loop.recording = recording ? &*recording : nullptr;
     game->WaitMs = static_cast<std::int16_t>(waitMs);
     tk.game = game.get();
     tk.StopAtPresent(tk.presents + frames);
@@ -319,7 +321,7 @@ WholeGame wholeGame(int frames, int waitMs = 0, bool record = false,
             game->loop->GameStarts();
             PlayGame(*game);
             auto e0 = Clock::now();
-            GameEnded(*game);
+            loop.GameEnded();
             ends.seconds += std::chrono::duration<double>(Clock::now() - e0).count();
         }
     } catch (const HeadlessStop&) {

@@ -27,8 +27,6 @@ struct CraftRec {
 constexpr int kMapRows = 102;
 constexpr int kMapCols = 16;
 
-class ReplayRecorder; // gfx/replay_recorder.h
-
 struct Game {
     explicit Game(Toolkit& toolkit) : tk(&toolkit) {}
 
@@ -73,13 +71,11 @@ struct Game {
     std::int32_t JoyCenterX = 0, JoyCenterY = 0;
 
     // Bookkeeping of the program around the game, not game state.
-    std::string SettingsPath;           // VARO.INI, where the exit path saves it
-    std::string SettingsReadPath;       // where start-up read it, when that is elsewhere
-    std::string SettingsOtherPath;      // another copy of it, whose high score counts too
-    std::int32_t SavedHiScore = 1000;   // the high score VARO.INI holds as far as this run knows
-    bool JoyLost = false;               // the stick in use was unplugged
-    ReplayRecorder* recorder = nullptr; // records each game, when it has a folder to keep them
-    std::string ReplayFolder;
+    std::string SettingsPath;         // VARO.INI, where the exit path saves it
+    std::string SettingsReadPath;     // where start-up read it, when that is elsewhere
+    std::string SettingsOtherPath;    // another copy of it, whose high score counts too
+    std::int32_t SavedHiScore = 1000; // the high score VARO.INI holds as far as this run knows
+    bool JoyLost = false;             // the stick in use was unplugged
 };
 
 } // namespace varo

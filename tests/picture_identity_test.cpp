@@ -7,8 +7,8 @@
 #include "picture_fixture.h"
 
 #include "app/playback.h"
-#include "app/replay.h"
-#include "gfx/replay_recorder.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ TEST(PictureIdentity, BlockTextWhileRecording) {
     Game& g = h.g();
     g.tk = &recorder;
     const std::filesystem::path folder = h.dir / "replays";
-    StartRecorder(g, recorder, folder.string());
+    Recording recording(g, recorder, folder.string());
+    h.loop->recording = &recording;
     h.tk.game = &g;
     h.tk.keepPicture = false;
     test::ScriptedLoop loop(g, h.loop.get());
@@ -41,7 +42,7 @@ TEST(PictureIdentity, BlockTextWhileRecording) {
     while (!loop.stopped) {
         TitleScreen(g);
         if (loop.stopped) break;
-        h.loop->GameStarts();
+        g.loop->GameStarts();
         PlayGame(g);
     }
     CheckOrRecord("block", h.tk.rec);

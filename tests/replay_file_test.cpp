@@ -1,16 +1,15 @@
 // Recorded games: what the recorder writes plays back with every checkpoint equal, and a file
 // that is broken, cut short, mangled or of another format gets a clear message.
 
-#include "app/game_end.h"
 #include "app/playback.h"
-#include "app/replay.h"
 #include "app/startup.h"
 #include "app/window_loop.h"
 #include "game/play.h"
 #include "game/screens.h"
 #include "gfx/headless.h"
-#include "gfx/replay_recorder.h"
-#include "shell/replay_files.h"
+#include "replay/folder.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +83,8 @@ RecordedGame RecordOneGame(const std::string& name) {
     g->SettingsPath = (out.dir / "VARO.INI").string();
     writeFile(g->SettingsPath, "[V ARO]\r\nHISCORE=0\r\n");
     StartUp(*g);
-    StartRecorder(*g, recorder, (out.dir / "replays").string());
+    Recording recording(*g, recorder, (out.dir / "replays").string());
+    loop.recording = &recording;
     std::vector<std::pair<int, InputEvent>> script = {{3, KeyDown(vk::Z)}, {4, KeyUp(vk::Z)}};
     for (int f = 10; f < 20000; f += 40) {
         int key = (f / 40) % 2 ? vk::Left : vk::Right;
@@ -105,7 +105,7 @@ RecordedGame RecordOneGame(const std::string& name) {
             g->loop->GameStarts();
             PlayGame(*g);
             out.bytes = recorder.bytes();
-            GameEnded(*g);
+            g->loop->GameEnded();
         }
     } catch (const HeadlessStop&) {
     }
@@ -268,7 +268,8 @@ TEST(RecordedGames, EndedByF2OrTheExitPath) {
         WindowLoop loop(*g);
         g->SettingsPath = (dir / "VARO.INI").string();
         StartUp(*g);
-        StartRecorder(*g, recorder, (dir / "replays").string());
+        Recording recording(*g, recorder, (dir / "replays").string());
+        loop.recording = &recording;
         tk.At(2, KeyDown(vk::Z));
         tk.At(40, KeyDown(vk::Left));
         tk.At(90, KeyUp(vk::Left));
@@ -279,7 +280,7 @@ TEST(RecordedGames, EndedByF2OrTheExitPath) {
                 TitleScreen(*g);
                 g->loop->GameStarts();
                 PlayGame(*g);
-                GameEnded(*g);
+                g->loop->GameEnded();
             }
         } catch (const HeadlessStop&) {
         } catch (const ProcessEnded&) {
@@ -355,13 +356,13 @@ TEST(ReplayFolder, AFolderThatCannotBeWrittenMeansNoRecordingAndOneLine) {
     ReplayRecorder recorder(tk);
     Game g(recorder);
     testing::internal::CaptureStderr();
-    StartRecorder(g, recorder, (dir / "replays").string());
+    Recording recording(g, recorder, (dir / "replays").string());
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(g.recorder, nullptr);
+    EXPECT_FALSE(recording.on());
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("not recorded"), std::string::npos) << err;
     PumpState pump;
-    BeginRecording(g, pump);
+    recording.Begin(pump);
     EXPECT_FALSE(recorder.recording());
     fs::remove_all(dir);
 }

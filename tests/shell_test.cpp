@@ -4,7 +4,6 @@
 #include "child.h"
 #include "harness.h"
 
-#include "app/game_end.h"
 #include "game/hits.h"
 #include "game/play.h"
 #include "game/screens.h"
@@ -797,11 +796,11 @@ TEST(Settings, ANewHighScoreIsSavedWhenF2EndsTheGame) {
     h.tk.Push(KeyDown(vk::F2));
     PlayGame(g);
     EXPECT_FALSE(std::filesystem::exists(g.SettingsPath)) << "nothing saved during play";
-    GameEnded(g);
+    g.loop->GameEnded();
     EXPECT_EQ(readFile(g.SettingsPath), "[V ARO]\r\nWEI=30\r\nHISCORE=4321\r\nSE=True\r\n");
     // The next game that ends without beating it saves nothing more.
     std::filesystem::remove(g.SettingsPath);
     g.Score = 10;
-    GameEnded(g);
+    g.loop->GameEnded();
     EXPECT_FALSE(std::filesystem::exists(g.SettingsPath));
 }

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the replay reader as the content of a replay file, in memory.
-#include "gfx/replay_file.h"
+#include "replay/format.h"
 
 #include <cstdint>
 #include <cstdio>

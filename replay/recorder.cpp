@@ -1,4 +1,4 @@
-#include "gfx/replay_recorder.h"
+#include "replay/recorder.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "game/replay_state.h"
+#include "replay/game_state.h"
 
 #include <climits>
 #include <cstring>

@@ -3,8 +3,8 @@
 // A toolkit that passes every call to the real one and, while a game is being recorded, writes
 // down what the game read through it: the clock, the events, the key states, the sticks.
 
-#include "gfx/replay_file.h"
 #include "gfx/toolkit.h"
+#include "replay/format.h"
 
 #include <functional>
 #include <memory>

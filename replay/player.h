@@ -6,9 +6,9 @@
 
 #include "gfx/draw_text.h"
 #include "gfx/menubar.h"
-#include "gfx/replay_file.h"
-#include "gfx/replay_recorder.h"
 #include "gfx/toolkit.h"
+#include "replay/format.h"
+#include "replay/recorder.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "gfx/replay_file.h"
+#include "replay/format.h"
 
 #include <climits>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shell/replay_files.h"
+#include "replay/folder.h"
 
 #include "shell/profile.h"
 

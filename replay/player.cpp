@@ -1,4 +1,4 @@
-#include "gfx/playback_toolkit.h"
+#include "replay/player.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,64 @@
+#include "replay/recording.h"
+
+#include "replay/folder.h"
+#include "replay/game_state.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace varo {
+
+ReplayCheck CheckOf(const Game& g) { return {StateHash(g), g.GameMode == 1}; }
+
+std::string GameVersion() {
+#ifdef VARO_VERSION
+    return VARO_VERSION;
+#else
+    return "unknown";
+#endif
+}
+
+std::string PlatformName() {
+#if defined(__EMSCRIPTEN__)
+    return "web";
+#elif defined(_WIN32)
+    return "windows";
+#else
+    return "linux";
+#endif
+}
+
+Recording::Recording(Game& g, ReplayRecorder& recorder, std::string folder)
+    : g_(g), recorder_(recorder), folder_(std::move(folder)) {
+    if (std::string why = PrepareReplayFolder(folder_); !why.empty()) {
+        std::fprintf(stderr, "varo: games are not recorded: the replay folder %s: %s\n",
+                     folder_.c_str(), why.c_str());
+        return;
+    }
+    on_ = true;
+    recorder_.OnEndProcess([this] { End(ReplayEnd::Exit); });
+}
+
+Recording::~Recording() {
+    if (on_) recorder_.OnEndProcess({});
+}
+
+void Recording::Begin(const PumpState& pump) {
+    if (!on_) return;
+    ReplayHeader header;
+    header.gameVersion = GameVersion();
+    header.platform = PlatformName();
+    header.state = StartState(g_);
+    // The timer's phase and whether the next pump waits, which the game's state leaves out.
+    header.state.push_back(pump.TimerLast);
+    header.state.push_back(pump.FrameNotDue);
+    recorder_.Begin(header, [this] { return CheckOf(g_); });
+}
+
+void Recording::End(ReplayEnd how) {
+    if (!on_ || !recorder_.recording()) return;
+    std::string bytes = recorder_.End(how, g_.Score);
+    SaveReplay(folder_, bytes, g_.Score, std::time(nullptr));
+}
+
+} // namespace varo
