@@ -680,3 +680,80 @@ test("a game by touch: a tap starts it, a thumb steers while the other fires, to
     assert.deepEqual(page.errors, []);
     await page.context().close();
 });
+
+test("by tap: a menu item chosen, TITLE back to the title, QUIT saves and ends", async () => {
+    const page = await openAs(phone);
+    const tapAt = async (x, y) => page.touchscreen.tap(...(await point(page, x, y)));
+    await tapAt(90, 9);   // オプション
+    await until("the drop-down", async () => (await picture(page)).dropDown > 500);
+    await tapAt(100, 31); // 効果音, off
+    await until("the drop-down to close", async () => (await picture(page)).dropDown === 0);
+    await tapAt(128, 200);
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    await until("the tap's Z to be let go", () => page.evaluate(() => Module.varo.page.held.size === 0));
+    const v = await boxes(page);
+    const [title, quit] = v.keys;
+    await page.touchscreen.tap(...middle(title));
+    await until("the title again", async () => (await picture(page)).titleRed > 500);
+    await page.touchscreen.tap(...middle(quit));
+    await until("the page to say that the game has ended", () => ended(page));
+    assert.equal(await stored(page), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=False\r\n");
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+});
+
+test("a held fire control repeats as a held key; a lost touch lets go of every key", async () => {
+    const page = await openAs(phone);
+    const cdp = await page.context().newCDPSession(page);
+    const v = await boxes(page);
+    const [sx, sy] = middle(v.stick), [fx, fy] = middle(v.fire), r = v.stick.width / 2;
+    const held = () => page.evaluate(() => Array.from(Module.varo.page.held.values()).sort());
+    // Every event the page queues for the game, with its time.
+    await page.evaluate(() => {
+        window.queued = [];
+        const q = Module.varo.page.queue;
+        const push = q.push.bind(q);
+        q.push = (ev) => { window.queued.push([performance.now(), ...ev]); return push(ev); };
+    });
+    await page.touchscreen.tap(...(await point(page, 128, 200)));
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    await until("the tap's Z to be let go", async () => (await held()).length === 0);
+    const losses = [
+        ["a cancelled touch", () => fingers(cdp, "touchCancel", []), true],
+        ["the focus gone", () => page.evaluate(() => window.dispatchEvent(new Event("blur")))],
+        ["the page hidden", () => page.evaluate(() => {
+            Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+            document.dispatchEvent(new Event("visibilitychange"));
+            delete document.visibilityState;
+        })],
+    ];
+    for (const [name, lose, gone] of losses) {
+        await page.evaluate(() => { window.queued.length = 0; });
+        await fingers(cdp, "touchStart", [[1, sx, sy]]);
+        await fingers(cdp, "touchMove", [[1, sx - r * 0.8, sy - r * 0.8]]);
+        await fingers(cdp, "touchStart", [[1, sx - r * 0.8, sy - r * 0.8], [2, fx, fy]]);
+        assert.deepEqual(await held(), [37, 38, 90], `${name}: up-left and fire held`);
+        await new Promise((res) => setTimeout(res, 1000));
+        await lose();
+        assert.deepEqual(await held(), [], `${name}: nothing held`);
+        const q = await page.evaluate(() => window.queued);
+        const ups = q.filter((e) => e[1] === 1).map((e) => e[2]).sort();
+        assert.deepEqual(ups, [37, 38, 90], `${name}: a key-up for each key`);
+        const zDowns = q.filter((e) => e[1] === 0 && e[2] === 90);
+        assert.equal(zDowns[0][3], 0, "the first key-down is no repeat");
+        const first = zDowns[1][0] - zDowns[0][0];
+        assert.ok(first >= 640 && first < 800, `${name}: the first repeat after 660 ms (${first.toFixed(0)})`);
+        const gaps = zDowns.slice(2).map((e, i) => e[0] - zDowns[i + 1][0]).sort((a, b) => a - b);
+        assert.ok(gaps.length >= 4 && zDowns.slice(1).every((e) => e[3] === 1), `${name}: repeats follow (${gaps.length})`);
+        const median = gaps[gaps.length >> 1];
+        assert.ok(median >= 38 && median < 50, `${name}: then every 40 ms (median ${median.toFixed(1)})`);
+        // Nothing more comes from the fingers that were lost.
+        await new Promise((res) => setTimeout(res, 200));
+        const after = await page.evaluate(() => window.queued.length);
+        assert.equal(after, q.length, `${name}: no repeats after`);
+        if (!gone) await fingers(cdp, "touchEnd", []);
+        assert.equal(await page.evaluate(() => window.queued.length), after, `${name}: the fingers' end adds nothing`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+});
