@@ -6,6 +6,7 @@
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/session_bus.h"
 #include "gfx/sdl/ttf_text.h"
+#include "replay/folder.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
     CommandLine args = ParseCommandLine(argc, argv);
     if (!args.error.empty()) return ReportCommandLine(args);
+    if (args.help)
+        return PrintHelp(SettingsFilesFor(SdlExecutableDir()).save,
+                         ReplayFolderFor(SdlExecutableDir()));
+    if (args.version) return PrintVersion();
     if (args.check) {
         // Real text, as the window measures it: the menu bar's items lie where the recorded
         // game's mouse found them.

@@ -2,7 +2,9 @@
 #include "app/playback.h"
 #include "app/recorded_game.h"
 #include "gfx/headless.h"
+#include "gfx/win32/parent_console.h"
 #include "gfx/win32/win32_toolkit.h"
+#include "replay/folder.h"
 #include "shell/settings.h"
 
 #include <memory>
@@ -12,6 +14,10 @@ int main(int argc, char** argv) {
     UseParentConsole();
     CommandLine args = ParseCommandLine(argc, argv);
     if (!args.error.empty()) return ReportCommandLine(args);
+    if (args.help)
+        return PrintHelp(SettingsFilesFor(Win32ExecutableDir()).save,
+                         ReplayFolderFor(Win32ExecutableDir()));
+    if (args.version) return PrintVersion();
     if (args.check) {
         HeadlessToolkit screen;
         screen.keepPicture = false;

@@ -3,7 +3,8 @@
 
 add_library(varo_win32 STATIC
     gfx/win32/gdi_text.cpp gfx/win32/native_menu.cpp gfx/win32/present.cpp
-    gfx/win32/utf16.cpp gfx/win32/win32_toolkit.cpp gfx/win32/winmm_joysticks.cpp)
+    gfx/win32/parent_console.cpp gfx/win32/utf16.cpp gfx/win32/win32_toolkit.cpp
+    gfx/win32/winmm_joysticks.cpp)
 target_link_libraries(varo_win32 PUBLIC varo_gfx winmm gdi32 user32)
 # Windows 10 and later.
 target_compile_definitions(varo_win32 PUBLIC _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)

@@ -419,12 +419,6 @@ std::unique_ptr<Toolkit> CreateWin32Toolkit(const Win32Options& options) {
     return tk;
 }
 
-void UseParentConsole() {
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err != nullptr && err != INVALID_HANDLE_VALUE) return; // already redirected somewhere
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) std::freopen("CONOUT$", "w", stderr);
-}
-
 std::string Win32ExecutableDir() {
     static const std::string dir = [] {
         std::wstring path(MAX_PATH, L'\0');

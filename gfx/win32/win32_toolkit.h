@@ -18,10 +18,6 @@ struct Win32Options {
 // one line on stderr when the window cannot be made.
 std::unique_ptr<Toolkit> CreateWin32Toolkit(const Win32Options& options);
 
-// A game started from a console writes its stderr lines there; started from the desktop it has
-// no console, and they go nowhere.
-void UseParentConsole();
-
 // The folder of the running executable, ending with '\' (valid before CreateWin32Toolkit).
 std::string Win32ExecutableDir();
 

@@ -5,6 +5,7 @@
 #include "gfx/joy_axis.h"
 #include "gfx/win32/gdi_text.h"
 #include "gfx/win32/native_menu.h"
+#include "gfx/win32/parent_console.h"
 #include "gfx/win32/utf16.h"
 #include "gfx/win32/win32_toolkit.h"
 
@@ -210,4 +211,37 @@ TEST(Win32Paths, ExecutableFolderAndUtf16) {
     const std::string caption = "\xE5\x8A\xB9\xE6\x9E\x9C\xE9\x9F\xB3(&S)"; // 効果音(&S)
     EXPECT_EQ(Utf16FromUtf8(caption), L"\u52B9\u679C\u97F3(&S)");
     EXPECT_EQ(Utf8FromUtf16(Utf16FromUtf8(caption)), caption);
+}
+
+// How varo.exe finds a console for what it prints, as the callers that start it leave its
+// standard streams. The real calls cannot be seen under Wine, which gives a window program the
+// terminal's descriptors.
+TEST(ParentConsole, OnlyTheStreamsTheCallerLeftUnopenedGoToItsConsole) {
+    struct Case {
+        const char* what;
+        bool outRedirected, errRedirected, attaches;
+        bool attachTried, outReopened, errReopened;
+    };
+    const Case cases[] = {
+        {"cmd: no handles, its console", false, false, true, true, true, true},
+        {"Explorer: no handles, no console", false, false, false, true, false, false},
+        {"varo --check FILE > out.txt", true, false, true, true, false, true},
+        {"varo --version 2> err.txt", false, true, true, true, true, false},
+        {"both redirected: no console is looked for", true, true, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool tried = false, out = false, err = false;
+        UseParentConsole({
+            [&](FILE* s) { return s == stdout ? c.outRedirected : c.errRedirected; },
+            [&] {
+                tried = true;
+                return c.attaches;
+            },
+            [&](FILE* s) { (s == stdout ? out : err) = true; },
+        });
+        EXPECT_EQ(tried, c.attachTried);
+        EXPECT_EQ(out, c.outReopened);
+        EXPECT_EQ(err, c.errReopened);
+    }
 }
