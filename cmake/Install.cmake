@@ -27,10 +27,34 @@ install(FILES ${VARO_DIST_DIR}/varo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${VARO_APP_ID}.desktop)
 install(FILES ${VARO_DIST_DIR}/${VARO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${VARO_DIST_DIR}/varo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The recordings' file type, which the desktop entry opens with the game.
+install(FILES ${VARO_DIST_DIR}/varo-replay.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${VARO_APP_ID}.xml)
 foreach(size IN LISTS VARO_ICON_SIZES)
     install(FILES ${VARO_ICON_DIR}/varo-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME varo.png)
 endforeach()
+# Installed straight into a prefix (~/.local, /usr/local), the desktop learns the file type and
+# its handler only from the databases in it: bring them up to date. A package staged under
+# DESTDIR leaves that to the system's own triggers, which run on the real tree.
+install(CODE "set(VARO_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+install(CODE [[
+    if("$ENV{DESTDIR}" STREQUAL "")
+        set(share "${VARO_DATADIR}")
+        if(NOT IS_ABSOLUTE "${share}")
+            set(share "${CMAKE_INSTALL_PREFIX}/${share}")
+        endif()
+        find_program(VARO_UPDATE_MIME update-mime-database)
+        find_program(VARO_UPDATE_DESKTOP update-desktop-database)
+        if(VARO_UPDATE_MIME)
+            message(STATUS "Updating the MIME database in ${share}/mime")
+            execute_process(COMMAND ${VARO_UPDATE_MIME} "${share}/mime")
+        endif()
+        if(VARO_UPDATE_DESKTOP)
+            execute_process(COMMAND ${VARO_UPDATE_DESKTOP} -q "${share}/applications")
+        endif()
+    endif()
+]])
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/screenshot ${CMAKE_BINARY_DIR}/tools/screenshot)
 
