@@ -23,8 +23,35 @@ target_link_options(varo PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free ${VARO_WEB_PRE_JS})
 set_target_properties(varo PROPERTIES LINK_DEPENDS "${VARO_WEB_JS}")
-# Copied again whenever it changes (CMake reconfigures).
+# Copied again whenever they change (CMake reconfigures).
 configure_file(web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+configure_file(web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)
+
+# What makes the page installable and playable offline: the manifest above, the ship icons at
+# 192 and 512 px drawn by the asset generator from the game's art, and the service worker, whose
+# cache is named by a hash of everything it keeps.
+set(VARO_WEB_ICONS ${CMAKE_BINARY_DIR}/icons/varo-192.png ${CMAKE_BINARY_DIR}/icons/varo-512.png)
+file(GLOB VARO_WEB_ICON_ART CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/assets/art/palette.txt ${PROJECT_SOURCE_DIR}/assets/art/sprites/*.txt)
+add_custom_command(
+    OUTPUT ${VARO_WEB_ICONS}
+    COMMAND ${CMAKE_BINARY_DIR}/host-tools/assetgen/varo_assetgen icons
+            ${PROJECT_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/icons 192 512
+    DEPENDS varo_host_tools ${CMAKE_BINARY_DIR}/host-tools/assetgen/varo_assetgen ${VARO_WEB_ICON_ART}
+    COMMENT "Drawing the page's icons from the ship's art"
+    VERBATIM)
+set(VARO_WEB_CACHED ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/varo.js
+    ${CMAKE_BINARY_DIR}/varo.wasm ${CMAKE_BINARY_DIR}/manifest.webmanifest ${VARO_WEB_ICONS})
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/web/sw.js -DOUT=${CMAKE_BINARY_DIR}/sw.js
+            "-DFILES=${VARO_WEB_CACHED}" -P ${PROJECT_SOURCE_DIR}/cmake/WebCache.cmake
+    # varo.wasm is linked with varo.js: the target stands for both.
+    DEPENDS varo ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/manifest.webmanifest
+            ${VARO_WEB_ICONS} ${PROJECT_SOURCE_DIR}/web/sw.js ${PROJECT_SOURCE_DIR}/cmake/WebCache.cmake
+    COMMENT "Writing the service worker for this build's files"
+    VERBATIM)
+add_custom_target(varo_web_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
 
 include(CTest)
 if(BUILD_TESTING)
@@ -42,9 +69,15 @@ if(BUILD_TESTING)
     add_subdirectory(tests/web)
 endif()
 
-# The ZIP for any static host: the page, the program, this README and the licence.
+# The ZIP for any static host, the page at its top: the page, the program, the offline copy's
+# worker, the manifest and icons, a README for whoever hosts it, and the licence.
+configure_file(dist/web/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/index.html $<TARGET_FILE:varo> $<TARGET_FILE_DIR:varo>/varo.wasm
-    README.md LICENSE DESTINATION .)
+    ${CMAKE_BINARY_DIR}/sw.js ${CMAKE_BINARY_DIR}/manifest.webmanifest ${CMAKE_BINARY_DIR}/README.txt
+    DESTINATION .)
+install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+install(FILES ${VARO_WEB_ICONS} DESTINATION icons)
 set(CPACK_GENERATOR ZIP)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_FILE_NAME varo-${PROJECT_VERSION}-web)
 include(CPack)

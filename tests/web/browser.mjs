@@ -5,12 +5,15 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, utimesSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { basename } from "node:path";
 import { tmpdir } from "node:os";
 import { chromium } from "playwright-core";
 
 const pageUrl = process.env.VARO_PAGE;
 const shots = process.env.VARO_SHOTS;
+// The folder the server serves, where a test may put a copy of the page of its own.
+const buildDir = process.env.VARO_BUILD_DIR;
 const source = process.env.VARO_SOURCE_DIR;
 // The Linux build's game, which checks the replays that the page records.
 const linuxVaro = process.env.VARO_LINUX_VARO;
@@ -756,4 +759,131 @@ test("a held fire control repeats as a held key; a lost touch lets go of every k
     }
     assert.deepEqual(page.errors, []);
     await page.context().close();
+});
+
+// ---- the installable page and its offline copy
+
+// A browser profile of its own on disk: Playwright's other contexts are incognito, where
+// Chromium never offers to install a page.
+async function persistent(t, options = {}) {
+    const dir = mkdtempSync(`${tmpdir()}/varo-web-profile.`);
+    const context = await chromium.launchPersistentContext(dir, {
+        executablePath: process.env.VARO_CHROMIUM, args: ["--no-sandbox"], ...options });
+    t.after(async () => {
+        await context.close();
+        rmSync(dir, { recursive: true, force: true });
+    });
+    return context;
+}
+
+// Waits until the page's worker controls it and its cache holds every file; returns the
+// cache's name and the paths it holds.
+async function offlineCopy(page) {
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+    return until("the offline copy", () => page.evaluate(async () => {
+        const names = (await caches.keys()).filter((k) => k.startsWith("varo "));
+        if (names.length !== 1) return false;
+        const paths = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname.replace(/.*\//, ""));
+        return paths.length >= 6 && { name: names[0], paths: paths.sort() };
+    }));
+}
+
+test("Chromium finds the page installable: a manifest with the ship's icons, and a worker", async (t) => {
+    const context = await persistent(t);
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(pageUrl + "index.html");
+    await running(page);
+    await offlineCopy(page);
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, [], "no installability errors");
+    const manifest = await page.evaluate(async () => (await fetch("manifest.webmanifest")).json());
+    assert.ok(["fullscreen", "standalone"].includes(manifest.display) && manifest.orientation, "display and orientation");
+    assert.equal(manifest.background_color, await page.evaluate(() => getComputedStyle(document.body).backgroundColor
+        .replace(/rgb\((\d+), (\d+), (\d+)\)/, (m, r, g, b) => "#" + [r, g, b].map((v) => Number(v).toString(16).padStart(2, "0")).join(""))),
+        "the manifest's colour is the page's");
+    // The icons are the ship at those sizes, not an empty picture.
+    for (const size of [192, 512]) {
+        const ink = await page.evaluate(async (size) => {
+            const img = await createImageBitmap(await (await fetch(`icons/varo-${size}.png`)).blob());
+            const c = new OffscreenCanvas(img.width, img.height).getContext("2d");
+            c.drawImage(img, 0, 0);
+            const px = c.getImageData(0, 0, img.width, img.height).data;
+            let opaque = 0;
+            for (let i = 3; i < px.length; i += 4) if (px[i] === 255) ++opaque;
+            return [img.width, img.height, opaque / (img.width * img.height)];
+        }, size);
+        assert.ok(ink[0] === size && ink[1] === size && ink[2] > 0.2 && ink[2] < 0.9, `the ${size} px icon: ${ink}`);
+    }
+    assert.equal(await page.evaluate(() => document.querySelector("link[rel=icon]").href.startsWith("data:")), false);
+    assert.deepEqual(page.errors ?? [], []);
+});
+
+test("after one visit the page plays offline: the title shows and Z starts", async (t) => {
+    const context = await persistent(t, { viewport: { width: 760, height: 760 } });
+    const page = context.pages()[0] || await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.goto(pageUrl + "index.html");
+    await running(page);
+    const copy = await offlineCopy(page);
+    assert.deepEqual(copy.paths, ["index.html", "manifest.webmanifest", "varo-192.png", "varo-512.png", "varo.js", "varo.wasm"]);
+    await context.setOffline(true);
+    assert.equal(await page.evaluate(() => fetch("no-such-file").then(() => "answered", () => "offline")), "offline",
+                 "the network is gone");
+    await page.reload();
+    await running(page);
+    assert.ok((await picture(page)).titleRed > 500, "the title shows");
+    await page.keyboard.down("z");
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    await page.keyboard.up("z");
+    // Opened again at the site's root, as an installed app starts.
+    await page.goto(pageUrl);
+    await running(page);
+    assert.deepEqual(errors, []);
+});
+
+test("a new build served over the old offline copy replaces it, and the high score stays", async (t) => {
+    // A copy of the page in a folder of its own, whose files the test changes as a new build would.
+    const dir = mkdtempSync(`${buildDir}/web-update.`);
+    t.after(() => rmSync(dir, { recursive: true, force: true }));
+    for (const f of ["index.html", "varo.js", "varo.wasm", "sw.js", "manifest.webmanifest", "icons"])
+        cpSync(`${buildDir}/${f}`, `${dir}/${f}`, { recursive: true });
+    const url = `${pageUrl}${basename(dir)}/index.html`;
+    const context = await persistent(t, { viewport: { width: 760, height: 760 } });
+    await context.addInitScript(([k, v]) => {
+        if (!localStorage.getItem(k)) localStorage.setItem(k, v);
+    }, [key, "[V ARO]\r\nWEI=30\r\nHISCORE=4321\r\nSE=True\r\n"]);
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(url);
+    await running(page);
+    const old = await offlineCopy(page);
+
+    writeFileSync(`${dir}/index.html`, readFileSync(`${dir}/index.html`, "utf8")
+        .replace("</head>", '<meta name="varo-test-build" content="next">\n</head>'));
+    const sw = readFileSync(`${dir}/sw.js`, "utf8");
+    const build = /const BUILD = "([0-9a-f]{16})";/.exec(sw);
+    assert.ok(build, "the worker names its build");
+    writeFileSync(`${dir}/sw.js`, sw.replace(build[0], 'const BUILD = "0123456789abcdef";'));
+    // Later than the first visit by more than the server's one-second If-Modified-Since.
+    const later = new Date(Date.now() + 60000);
+    for (const f of ["index.html", "sw.js"]) utimesSync(`${dir}/${f}`, later, later);
+    // The visit after the upload finds the new worker, which fills a new cache and drops the old.
+    await page.reload();
+    await running(page);
+    const now = await until("the new offline copy", async () => {
+        const c = await offlineCopy(page);
+        return c.name !== old.name && c;
+    });
+    assert.ok(now.name.endsWith(" 0123456789abcdef"), now.name);
+    // The visit after that runs it, from the new cache, offline too.
+    await context.setOffline(true);
+    await page.reload();
+    await running(page);
+    assert.equal(await page.evaluate(() => document.querySelector("meta[name=varo-test-build]")?.content), "next",
+                 "the new page is served");
+    assert.match(await stored(page), /HISCORE=4321\r\n/, "the high score is kept");
+    const p = await picture(page);
+    const fresh = await picture(await open("[V ARO]\r\nWEI=30\r\nHISCORE=4321\r\nSE=True\r\n"));
+    assert.equal(p.hiscore, fresh.hiscore, "and shown on the panel");
 });
