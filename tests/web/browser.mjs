@@ -488,6 +488,8 @@ test("the page's layout: a sharp picture as large as fits, the controls beside i
     const cases = [
         // name, context, scale, touch layout (where the controls go)
         ["laptop 1280 x 720", { viewport: { width: 1280, height: 720 } }, 2, null],
+        // The footer's line would cost the step here: it goes beside the picture instead.
+        ["laptop 1280 x 690", { viewport: { width: 1280, height: 690 } }, 2, null],
         ["desktop 760 x 760", { viewport: { width: 760, height: 760 } }, 2, null],
         ["HiDPI 600 x 600 at 2", { viewport: { width: 600, height: 600 }, deviceScaleFactor: 2 }, 3, null],
         ["phone, portrait", phone, 3, "below"],
@@ -504,11 +506,14 @@ test("the page's layout: a sharp picture as large as fits, the controls beside i
         assert.ok(Number.isInteger(c.left * v.dpr) && Number.isInteger(c.top * v.dpr), `${name}: on whole pixels`);
         assert.ok(inside(c, v), `${name}: the picture is on the screen`);
         assert.ok(v.replay.length > 0, `${name}: the replay controls show`);
+        assert.ok(inside(v.foot, v), `${name}: the footer is on the screen`);
         for (const b of [...v.help, ...v.replay]) {
             assert.ok(inside(b, v) && !overlap(b, c), `${name}: the footer is on the screen, off the picture`);
         }
-        assert.equal(v.helpText.length, 1, `${name}: one line of help`);
-        assert.ok(v.help[0].height <= 20, `${name}: the help is one line (${v.help[0].height} px)`);
+        assert.equal(v.helpText.length, 1, `${name}: the help for this device`);
+        const beside = v.help[0].left >= c.right;
+        assert.ok(beside || v.help[0].height <= 20, `${name}: the help is one line (${v.help[0].height} px)`);
+        assert.equal(beside, name === "laptop 1280 x 690", `${name}: the footer beside the picture only where it must`);
         if (!controls) {
             assert.equal(v.stick, null, `${name}: no touch controls without touch`);
             assert.match(v.helpText[0], /^Arrows steer, Z fires/);
