@@ -51,24 +51,11 @@ target_link_libraries(varo PRIVATE varo_app varo_win32)
 target_link_options(varo PRIVATE $<$<CONFIG:Release>:-s>)
 
 if(CMAKE_CROSSCOMPILING)
-    # Every test program runs under Wine, in one prefix per build folder, kept between runs
-    # outside the checkout in the user's cache folder; tests/win32/wine-run makes and checks it.
-    if(IS_ABSOLUTE "$ENV{XDG_CACHE_HOME}")
-        set(cache "$ENV{XDG_CACHE_HOME}/varo")
-    elseif(IS_ABSOLUTE "$ENV{HOME}")
-        set(cache "$ENV{HOME}/.cache/varo")
-    endif()
-    # An account without a home it can write keeps the prefix in the build folder.
-    if(cache)
-        execute_process(COMMAND mkdir -p "${cache}" RESULT_VARIABLE no_cache OUTPUT_QUIET ERROR_QUIET)
-    endif()
-    if(NOT cache OR no_cache)
-        set(cache "${CMAKE_BINARY_DIR}")
-    endif()
-    string(SHA256 key "${CMAKE_BINARY_DIR}")
-    string(SUBSTRING "${key}" 0 12 key)
-    set(VARO_WINE_PREFIX "${cache}/wine-prefix-${key}" CACHE PATH
-        "The Wine prefix the Windows tests run in (made on first use, kept between runs)")
+    # Every test program runs under Wine, in a prefix of this build folder's own that goes with
+    # it, made on first use from the base prefix shared by every build of this user and Wine
+    # (tests/win32/prefix).
+    unset(VARO_WINE_PREFIX CACHE)
+    set(VARO_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
     set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/win32/wine-run ${VARO_WINE_PREFIX})
 endif()
 
