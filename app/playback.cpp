@@ -7,13 +7,10 @@
 #include "replay/player.h"
 #include "replay/recording.h"
 
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <span>
 
 namespace varo {
 
@@ -72,17 +69,7 @@ PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check) 
         auto g = std::make_unique<Game>(tk);
         WindowLoop loop(*g);
         PrepareGame(*g);
-        std::span<const std::int64_t> state = reader.header().state;
-        if (state.size() < 2)
-            why = "its start state is too short";
-        else if (state[state.size() - 2] < 0 || state[state.size() - 2] > UINT32_MAX ||
-                 state.back() < 0 || state.back() > 1)
-            why = "its start state holds a timer out of range";
-        else
-            why = RestoreStartState(*g, state.first(state.size() - 2));
-        loop.pump.TimerLast =
-            static_cast<std::uint32_t>(state.size() >= 2 ? state[state.size() - 2] : 0);
-        loop.pump.FrameNotDue = state.size() >= 2 && state.back() != 0;
+        why = RestoreStartState(*g, loop.pump, reader.header().state);
         if (why.empty()) {
             const ReplayHeader& h = reader.header();
             std::string other;

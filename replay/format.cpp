@@ -176,52 +176,70 @@ bool ReplayReader::fail(std::string why) {
     return false;
 }
 
-std::optional<std::uint8_t> ReplayReader::byte() {
-    if (at_ >= bytes_.size()) {
-        fail("the file ends too soon: it is cut short");
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(bytes_[at_++]);
+bool ReplayReader::byte(std::uint8_t& out) {
+    if (at_ >= bytes_.size()) return fail("the file ends too soon: it is cut short");
+    out = static_cast<std::uint8_t>(bytes_[at_++]);
+    return true;
 }
 
-std::optional<std::uint64_t> ReplayReader::varint() {
+bool ReplayReader::varint(std::uint64_t& out) {
     std::uint64_t v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
-        auto b = byte();
-        if (!b) return std::nullopt;
-        if (shift == 63 && *b > 1) break;
-        v |= static_cast<std::uint64_t>(*b & 0x7F) << shift;
-        if (!(*b & 0x80)) return v;
-    }
-    fail("a number runs on too long");
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> ReplayReader::zigzag() {
-    auto v = varint();
-    if (!v) return std::nullopt;
-    return static_cast<std::int64_t>(*v >> 1) ^ -static_cast<std::int64_t>(*v & 1);
-}
-
-std::optional<std::string> ReplayReader::text() {
-    auto n = byte();
-    if (!n) return std::nullopt;
-    if (*n > kMaxText) {
-        fail("a name is too long");
-        return std::nullopt;
-    }
-    if (bytes_.size() - at_ < *n) {
-        fail("the file ends too soon: it is cut short");
-        return std::nullopt;
-    }
-    std::string s = bytes_.substr(at_, *n);
-    at_ += *n;
-    for (char c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
-            fail("a name holds a byte that is not printable");
-            return std::nullopt;
+        std::uint8_t b = 0;
+        if (!byte(b)) return false;
+        if (shift == 63 && b > 1) break;
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) {
+            out = v;
+            return true;
         }
-    return s;
+    }
+    return fail("a number runs on too long");
+}
+
+bool ReplayReader::zigzag(std::int64_t& out) {
+    std::uint64_t v = 0;
+    if (!varint(v)) return false;
+    out = static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+    return true;
+}
+
+bool ReplayReader::text(std::string& out) {
+    std::uint8_t n = 0;
+    if (!byte(n)) return false;
+    if (n > kMaxText) return fail("a name is too long");
+    if (bytes_.size() - at_ < n) return fail("the file ends too soon: it is cut short");
+    std::string s = bytes_.substr(at_, n);
+    at_ += n;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return fail("a name holds a byte that is not printable");
+    out = std::move(s);
+    return true;
+}
+
+bool ReplayReader::value32(std::uint32_t& out) {
+    std::uint64_t v = 0;
+    if (!varint(v)) return false;
+    if (v > UINT32_MAX) return fail("a value is out of range");
+    out = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+bool ReplayReader::count(int& out) {
+    std::uint64_t v = 0;
+    if (!varint(v)) return false;
+    if (v > INT_MAX) return fail("a value is out of range");
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ReplayReader::coordinate(int& out) {
+    std::int64_t v = 0;
+    if (!zigzag(v)) return false;
+    if (v > INT_MAX || v < INT_MIN) return fail("a value is out of range");
+    out = static_cast<int>(v);
+    return true;
 }
 
 bool ReplayReader::Open(std::string bytes) {
@@ -239,198 +257,139 @@ bool ReplayReader::Open(std::string bytes) {
         return false;
     }
     at_ = kMagic.size();
-    auto version = byte();
-    if (!version) return false;
-    header_.formatVersion = *version;
-    if (*version != kReplayFormatVersion)
-        return fail("the replay is in format " + std::to_string(*version) +
+    std::uint8_t version = 0;
+    if (!byte(version)) return false;
+    header_.formatVersion = version;
+    if (version != kReplayFormatVersion)
+        return fail("the replay is in format " + std::to_string(version) +
                     ", which this version of VARO (format " + std::to_string(kReplayFormatVersion) +
                     ") cannot read");
-    auto game = text();
-    if (!game) return false;
-    auto platform = text();
-    if (!platform) return false;
-    header_.gameVersion = *game;
-    header_.platform = *platform;
-    auto count = varint();
-    if (!count) return false;
-    if (*count > kMaxState) return fail("the start state is too long");
-    for (std::uint64_t i = 0; i < *count; ++i) {
-        auto v = zigzag();
-        if (!v) return false;
-        header_.state.push_back(*v);
+    std::string game, platform;
+    if (!text(game) || !text(platform)) return false;
+    header_.gameVersion = std::move(game);
+    header_.platform = std::move(platform);
+    std::uint64_t n = 0;
+    if (!varint(n)) return false;
+    if (n > kMaxState) return fail("the start state is too long");
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::int64_t v = 0;
+        if (!zigzag(v)) return false;
+        header_.state.push_back(v);
     }
     return true;
 }
 
-std::optional<ReplayRecord> ReplayReader::Next() {
-    using K = ReplayRecord::Kind;
-    if (ended_ || !error_.empty()) return std::nullopt;
-    ReplayRecord r;
-    if (run_ == 0) {
-        auto b = byte();
-        if (!b) return std::nullopt;
-        runOp_ = *b & 0x0F;
-        std::uint8_t high = *b >> 4;
-        if (runOp_ >= OpCount) {
-            fail("an unknown record " + std::to_string(*b));
-            return std::nullopt;
-        }
-        if (isRun(runOp_)) {
-            if (high != 0) {
-                run_ = high;
-            } else {
-                auto n = varint();
-                if (!n) return std::nullopt;
-                if (*n < 16 || *n > kMaxRun) {
-                    fail("a run of records is written the long way, or is too long");
-                    return std::nullopt;
-                }
-                run_ = *n;
-            }
-        } else {
-            run_ = 1;
-        }
-        std::uint8_t op = runOp_;
-        auto checked32 = [&](std::optional<std::uint64_t> v) -> std::optional<std::uint32_t> {
-            if (v && *v > UINT32_MAX) {
-                fail("a value is out of range");
-                return std::nullopt;
-            }
-            if (!v) return std::nullopt;
-            return static_cast<std::uint32_t>(*v);
-        };
-        auto int31 = [&](std::optional<std::int64_t> v) -> std::optional<int> {
-            if (v && (*v > INT_MAX || *v < INT_MIN)) {
-                fail("a value is out of range");
-                return std::nullopt;
-            }
-            if (!v) return std::nullopt;
-            return static_cast<int>(*v);
-        };
-        auto positive = [&](std::optional<std::uint64_t> v) -> std::optional<int> {
-            if (v && *v > INT_MAX) {
-                fail("a value is out of range");
-                return std::nullopt;
-            }
-            if (!v) return std::nullopt;
-            return static_cast<int>(*v);
-        };
-        switch (op) {
-        case TimeDelta: {
-            auto d = checked32(varint());
-            if (!d) return std::nullopt;
-            time_ += *d;
-            break;
-        }
-        case PollEvent: {
-            if (high > kLastEventKind) {
-                fail("an event of an unknown kind");
-                return std::nullopt;
-            }
-            InputEvent e;
-            e.kind = static_cast<EventKind>(high);
-            switch (e.kind) {
-            case EventKind::KeyDown: {
-                auto key = positive(varint());
-                if (!key) return std::nullopt;
-                auto flags = byte();
-                if (!flags) return std::nullopt;
-                if (*flags > 3) {
-                    fail("a key event with unknown flags");
-                    return std::nullopt;
-                }
-                e.key = *key;
-                e.repeat = *flags & 1;
-                e.alt = *flags & 2;
-                break;
-            }
-            case EventKind::KeyUp: {
-                auto key = positive(varint());
-                if (!key) return std::nullopt;
-                e.key = *key;
-                break;
-            }
-            case EventKind::MouseDown:
-            case EventKind::MouseUp:
-            case EventKind::MouseMove: {
-                auto x = int31(zigzag());
-                if (!x) return std::nullopt;
-                auto y = int31(zigzag());
-                if (!y) return std::nullopt;
-                auto buttons = positive(varint());
-                if (!buttons) return std::nullopt;
-                e.x = *x;
-                e.y = *y;
-                e.buttons = *buttons;
-                break;
-            }
-            case EventKind::MenuCommand: {
-                auto menu = positive(varint());
-                if (!menu) return std::nullopt;
-                auto item = positive(varint());
-                if (!item) return std::nullopt;
-                e.menu = *menu;
-                e.item = *item;
-                break;
-            }
-            default: break;
-            }
-            pending_ = e;
-            break;
-        }
-        case JoyDevs: {
-            auto v = checked32(varint());
-            if (!v) return std::nullopt;
-            value_ = *v;
-            break;
-        }
-        case JoyPos: {
-            auto v = checked32(varint());
-            if (!v) return std::nullopt;
-            value_ = *v;
-            for (int i = 0; i < kJoyFields; ++i) {
-                auto d = zigzag();
-                if (!d) return std::nullopt;
-                joyFields(joy_)[i] += static_cast<std::uint32_t>(*d);
-            }
-            break;
-        }
-        case Check: {
-            auto present = varint();
-            if (!present) return std::nullopt;
-            if (bytes_.size() - at_ < 16) {
-                fail("the file ends too soon: it is cut short");
-                return std::nullopt;
-            }
-            std::uint64_t hashes[2] = {};
-            for (auto& h : hashes)
-                for (int i = 0; i < 8; ++i)
-                    h |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes_[at_++]))
-                         << (8 * i);
-            present_ = *present;
-            stateHash_ = hashes[0];
-            pictureHash_ = hashes[1];
-            break;
-        }
-        case End: {
-            if (high > static_cast<int>(ReplayEnd::Exit)) {
-                fail("the end record names an unknown ending");
-                return std::nullopt;
-            }
-            auto score = zigzag();
-            if (!score) return std::nullopt;
-            auto presents = varint();
-            if (!presents) return std::nullopt;
-            end_ = static_cast<ReplayEnd>(high);
-            score_ = *score;
-            present_ = *presents;
-            break;
-        }
-        default: break;
-        }
+// A run's op byte: what it is, and how many records it stands for (its high bits, or a varint
+// when they are 0); an op that is no run stands for one record and its operands follow.
+bool ReplayReader::readRun() {
+    std::uint8_t b = 0;
+    if (!byte(b)) return false;
+    runOp_ = b & 0x0F;
+    const std::uint8_t high = b >> 4;
+    if (runOp_ >= OpCount) return fail("an unknown record " + std::to_string(b));
+    if (!isRun(runOp_)) {
+        run_ = 1;
+        return readOperands(high);
     }
-    --run_;
+    if (high != 0) {
+        run_ = high;
+        return true;
+    }
+    std::uint64_t n = 0;
+    if (!varint(n)) return false;
+    if (n < 16 || n > kMaxRun)
+        return fail("a run of records is written the long way, or is too long");
+    run_ = n;
+    return true;
+}
+
+bool ReplayReader::readOperands(std::uint8_t high) {
+    switch (runOp_) {
+    case TimeDelta: {
+        std::uint32_t d = 0;
+        if (!value32(d)) return false;
+        time_ += d;
+        return true;
+    }
+    case PollEvent: return readEvent(high);
+    case JoyDevs: return value32(value_);
+    case JoyPos: return readJoyPos();
+    case Check: return readCheck();
+    case End: return readEnd(high);
+    default: return true;
+    }
+}
+
+bool ReplayReader::readEvent(std::uint8_t kind) {
+    if (kind > kLastEventKind) return fail("an event of an unknown kind");
+    InputEvent e;
+    e.kind = static_cast<EventKind>(kind);
+    switch (e.kind) {
+    case EventKind::KeyDown: {
+        std::uint8_t flags = 0;
+        if (!count(e.key) || !byte(flags)) return false;
+        if (flags > 3) return fail("a key event with unknown flags");
+        e.repeat = flags & 1;
+        e.alt = flags & 2;
+        break;
+    }
+    case EventKind::KeyUp:
+        if (!count(e.key)) return false;
+        break;
+    case EventKind::MouseDown:
+    case EventKind::MouseUp:
+    case EventKind::MouseMove:
+        if (!coordinate(e.x) || !coordinate(e.y) || !count(e.buttons)) return false;
+        break;
+    case EventKind::MenuCommand:
+        if (!count(e.menu) || !count(e.item)) return false;
+        break;
+    default: break;
+    }
+    pending_ = e;
+    return true;
+}
+
+bool ReplayReader::readJoyPos() {
+    if (!value32(value_)) return false;
+    for (int i = 0; i < kJoyFields; ++i) {
+        std::int64_t d = 0;
+        if (!zigzag(d)) return false;
+        joyFields(joy_)[i] += static_cast<std::uint32_t>(d);
+    }
+    return true;
+}
+
+bool ReplayReader::readCheck() {
+    std::uint64_t present = 0;
+    if (!varint(present)) return false;
+    if (bytes_.size() - at_ < 16) return fail("the file ends too soon: it is cut short");
+    std::uint64_t hashes[2] = {};
+    for (auto& h : hashes)
+        for (int i = 0; i < 8; ++i)
+            h |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes_[at_++])) << (8 * i);
+    present_ = present;
+    stateHash_ = hashes[0];
+    pictureHash_ = hashes[1];
+    return true;
+}
+
+bool ReplayReader::readEnd(std::uint8_t how) {
+    if (how > static_cast<int>(ReplayEnd::Exit))
+        return fail("the end record names an unknown ending");
+    std::int64_t score = 0;
+    std::uint64_t presents = 0;
+    if (!zigzag(score) || !varint(presents)) return false;
+    end_ = static_cast<ReplayEnd>(how);
+    score_ = score;
+    present_ = presents;
+    return true;
+}
+
+// The record that the op being repeated or handed out stands for.
+ReplayRecord ReplayReader::record() const {
+    using K = ReplayRecord::Kind;
+    ReplayRecord r;
     switch (runOp_) {
     case TimeSame:
     case TimeDelta:
@@ -467,15 +426,24 @@ std::optional<ReplayRecord> ReplayReader::Next() {
         r.end = end_;
         r.score = score_;
         r.present = present_;
+        break;
+    default: break;
+    }
+    return r;
+}
+
+std::optional<ReplayRecord> ReplayReader::Next() {
+    if (ended_ || !error_.empty()) return std::nullopt;
+    if (run_ == 0 && !readRun()) return std::nullopt;
+    --run_;
+    if (runOp_ == End) {
         if (at_ != bytes_.size()) {
             fail("bytes follow the end of the replay");
             return std::nullopt;
         }
         ended_ = true;
-        break;
-    default: break;
     }
-    return r;
+    return record();
 }
 
 std::string CheckReplayFile(const std::string& bytes) {

@@ -76,11 +76,22 @@ class ReplayReader {
     bool ended() const { return ended_; }
 
   private:
+    // Each read returns false after a fault, which fail() keeps with where it was met.
     bool fail(std::string why);
-    std::optional<std::uint64_t> varint();
-    std::optional<std::int64_t> zigzag();
-    std::optional<std::uint8_t> byte();
-    std::optional<std::string> text();
+    bool byte(std::uint8_t& out);
+    bool varint(std::uint64_t& out);
+    bool zigzag(std::int64_t& out);
+    bool text(std::string& out);
+    bool value32(std::uint32_t& out); // a varint that fits 32 bits
+    bool count(int& out);             // a varint that fits an int
+    bool coordinate(int& out);        // a zigzag that fits an int
+    bool readRun();
+    bool readOperands(std::uint8_t high);
+    bool readEvent(std::uint8_t kind);
+    bool readJoyPos();
+    bool readCheck();
+    bool readEnd(std::uint8_t how);
+    ReplayRecord record() const;
     std::string bytes_;
     std::size_t at_ = 0;
     ReplayHeader header_;

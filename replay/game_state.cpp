@@ -114,13 +114,21 @@ std::uint64_t mix(std::uint64_t h, std::int64_t v) {
 
 } // namespace
 
-std::vector<std::int64_t> StartState(const Game& g) {
+std::vector<std::int64_t> StartState(const Game& g, const PumpState& pump) {
     std::vector<std::int64_t> out;
     for (const Field& f : allFields()) out.push_back(f.get(g));
+    // The pump's timer phase and whether its next pump waits, which the game's state leaves out.
+    out.push_back(pump.TimerLast);
+    out.push_back(pump.FrameNotDue);
     return out;
 }
 
-std::string RestoreStartState(Game& g, std::span<const std::int64_t> state) {
+std::string RestoreStartState(Game& g, PumpState& pump, std::span<const std::int64_t> state) {
+    if (state.size() < 2) return "its start state is too short";
+    const std::int64_t timer = state[state.size() - 2], notDue = state.back();
+    if (timer < 0 || timer > kU32 || notDue < 0 || notDue > 1)
+        return "its start state holds a timer out of range";
+    state = state.first(state.size() - 2);
     const std::vector<Field>& all = allFields();
     if (state.size() != all.size())
         return "its start state has " + std::to_string(state.size()) + " values, not " +
@@ -129,6 +137,8 @@ std::string RestoreStartState(Game& g, std::span<const std::int64_t> state) {
         if (state[i] < all[i].lo || state[i] > all[i].hi)
             return "value " + std::to_string(i) + " of its start state is out of range";
     for (std::size_t i = 0; i < all.size(); ++i) all[i].set(g, state[i]);
+    pump.TimerLast = static_cast<std::uint32_t>(timer);
+    pump.FrameNotDue = notDue != 0;
     return {};
 }
 

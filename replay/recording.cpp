@@ -48,10 +48,7 @@ void Recording::Begin(const PumpState& pump) {
     ReplayHeader header;
     header.gameVersion = GameVersion();
     header.platform = PlatformName();
-    header.state = StartState(g_);
-    // The timer's phase and whether the next pump waits, which the game's state leaves out.
-    header.state.push_back(pump.TimerLast);
-    header.state.push_back(pump.FrameNotDue);
+    header.state = StartState(g_, pump);
     recorder_.Begin(header, [this] { return CheckOf(g_); });
 }
 
