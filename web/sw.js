@@ -27,9 +27,12 @@ self.addEventListener("activate", (e) => {
 
 self.addEventListener("fetch", (e) => {
     if (e.request.method !== "GET") return;
+    // The folder itself is the page; anything else of the site the cache does not hold goes to
+    // the network as it would without the worker.
+    const folder = e.request.url.split(/[?#]/)[0] === self.registration.scope;
     e.respondWith(caches.open(CACHE).then(async (c) => {
         const hit = await c.match(e.request, { ignoreSearch: true }) ||
-                    (e.request.mode === "navigate" ? await c.match("index.html") : undefined);
+                    (folder ? await c.match("index.html") : undefined);
         return hit || fetch(e.request);
     }));
 });

@@ -50,6 +50,8 @@ Module.varoTouch = (function () {
         for (const vk of finger.keys) if (!keys.has(vk)) release(vk);
         for (const vk of keys) if (!finger.keys.has(vk)) press(vk);
         finger.keys = keys;
+        const fire = document.getElementById("varo-fire");
+        if (fire) fire.classList.toggle("down", holds.has(Z));
     }
 
     // A lost touch (cancelled, the page hidden, the focus gone) lets go of every key.
@@ -59,6 +61,8 @@ Module.varoTouch = (function () {
         lifting.clear();
         for (const vk of Array.from(holds.keys())) release(vk, true);
         knob(0, 0);
+        const fire = document.getElementById("varo-fire");
+        if (fire) fire.classList.remove("down");
     }
 
     function knob(dx, dy) {

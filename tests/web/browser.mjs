@@ -842,9 +842,13 @@ test("after one visit the page plays offline: the title shows and Z starts", asy
     await page.keyboard.down("z");
     await until("the game", async () => (await picture(page)).titleRed === 0);
     await page.keyboard.up("z");
-    // Opened again at the site's root, as an installed app starts.
+    // Opened again at the page's folder, as a link to the site does.
     await page.goto(pageUrl);
     await running(page);
+    // Other pages of the site are the network's: offline, they fail as without the worker.
+    await context.setOffline(false);
+    await page.goto(pageUrl + "tests/web/identity.html");
+    assert.match(await page.title(), /identity/, "another page of the site is not the game's");
     assert.deepEqual(errors, []);
 });
 
