@@ -896,3 +896,24 @@ test("a new build served over the old offline copy replaces it, and the high sco
     const fresh = await picture(await open("[V ARO]\r\nWEI=30\r\nHISCORE=4321\r\nSE=True\r\n"));
     assert.equal(p.hiscore, fresh.hiscore, "and shown on the panel");
 });
+
+test("where the controls must lie over the playfield, a tap on them at the title starts the game", async () => {
+    // Too small for a column beside the picture: the controls lie over its lower half.
+    const page = await openAs({ viewport: { width: 420, height: 380 }, isMobile: true, hasTouch: true });
+    const v = await boxes(page);
+    assert.ok(overlap(v.stick, v.canvas) && overlap(v.fire, v.canvas), "the controls lie over the picture");
+    assert.deepEqual([v.canvas.width, v.canvas.height], [W, H], "still sharp, at 1x");
+    const [sx, sy] = middle(v.stick);
+    await page.touchscreen.tap(sx + v.stick.width * 0.4, sy);  // where the stick would steer right
+    await until("the game", async () => (await picture(page)).titleRed === 0);
+    await until("the tap's Z to be let go", () => page.evaluate(() => Module.varo.page.held.size === 0));
+    // In play the same place steers.
+    const start = await until("the ship", async () => (await picture(page)).shipX);
+    const cdp = await page.context().newCDPSession(page);
+    await fingers(cdp, "touchStart", [[1, sx + v.stick.width * 0.4, sy]]);
+    assert.deepEqual(await page.evaluate(() => Array.from(Module.varo.page.held.values())), [39], "Right is held");
+    await until("the ship to go right", async () => (await picture(page)).shipX > start + 30);
+    await fingers(cdp, "touchEnd", []);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+});
