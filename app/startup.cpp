@@ -40,6 +40,10 @@ void PrepareGame(Game& g) {
     Form_Load(g);
     SetUpDragAreas(g);
     g.tk->SetSessionEndHandler([&g] { ExitPath(g); });
+    // The second detection is on purpose, not a slip: the load handler looked when the window
+    // was made, and this look, just before the rest position is read, is the one that counts.
+    // A stick that stopped answering in between disables the item or hands over to the other
+    // id, so the rest position is never read from a stick that is gone.
     InitJoystick(g);
     ReadJoyCenter(g);
 

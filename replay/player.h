@@ -16,7 +16,12 @@
 namespace varo {
 
 // Thrown out of the game's loops when the playback ends: at the recording's end, at the first
-// difference, at a fault in the file, or when the viewer stops it.
+// difference, at a fault in the file, or when the viewer stops it. It is the only exception the
+// shipped program throws to leave its loops, and on purpose: the game's loops (the title, play, and
+// the game-over screen nested inside play's hit routine) end only when the game's own state says
+// so, and the playback has to stop inside whichever one runs, at a toolkit call it cannot answer.
+// Any answer it made up would be input the recorded game never had; a throw leaves every loop
+// at once without an exit in each. Only PlayReplay (app/playback.cpp) catches it.
 struct PlaybackEnded {
     enum class Why { End, Differs, Broken, Stopped } why = Why::End;
     std::string message; // for Differs and Broken
