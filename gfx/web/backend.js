@@ -26,6 +26,7 @@ Module.varo = (function () {
         textCtx: null,
         onHidden: null,     // saves the settings: set by the program
         touch: false,       // touch is the input: the touch controls show (touch.js)
+        lastTouch: -1e9,    // performance.now() of the last touch's start or end
         arrangement: "",    // how layout.js placed the picture and the controls
         game: null,         // addresses of the game's mode and menu state, for touch.js
     };
@@ -111,8 +112,11 @@ Module.varo = (function () {
     const buttonBit = [1, 4, 2];
     function mouse(kind, e) {
         // A touch's emulated mouse counts only on the picture (touch.js lets it through there
-        // for the menu bar); elsewhere it is a tap on the page's own controls.
-        if (e.sourceCapabilities && e.sourceCapabilities.firesTouchEvents && e.target !== page.canvas) return;
+        // for the menu bar); elsewhere it is a tap on the page's own controls. Browsers that do
+        // not say which mouse events a touch made send them right after its end.
+        const fromTouch = e.sourceCapabilities ? e.sourceCapabilities.firesTouchEvents
+                                               : performance.now() - page.lastTouch < 1000;
+        if (fromTouch && e.target !== page.canvas) return;
         const [x, y] = at(e);
         const bits = kind === Kind.MouseMove ? (e.buttons & 7) : (buttonBit[e.button] || 0);
         if (kind !== Kind.MouseMove && bits === 0) return;
@@ -143,7 +147,10 @@ Module.varo = (function () {
         window.addEventListener("mouseup", (e) => mouse(Kind.MouseUp, e));
         window.addEventListener("mousemove", (e) => mouse(Kind.MouseMove, e));
         c.addEventListener("contextmenu", (e) => e.preventDefault());
-        Module.varoTouch.listen({page: page, push: push, Kind: Kind, fit: fit});
+        Module.varoTouch.listen({page: page, push: push, Kind: Kind, fit: fit, startAudio: startAudio});
+        const touched = () => { page.lastTouch = performance.now(); };
+        window.addEventListener("touchstart", touched, {capture: true, passive: true});
+        window.addEventListener("touchend", touched, {capture: true, passive: true});
         window.addEventListener("blur", () => {
             Module.varoTouch.releaseAll();
             page.held.clear();

@@ -13,7 +13,7 @@ Module.varoTouch = (function () {
     // A tap is held at least this long, so that the game's next frames see the key down (the
     // title starts on fire held, not on its key-down).
     const SHORTEST_MS = 150;
-    let api = null;             // {page, push, Kind, fit}
+    let api = null;             // {page, push, Kind, fit, startAudio}
     const fingers = new Map();  // Touch.identifier -> {role, keys: Set of held virtual keys}
     const holds = new Map();    // virtual key -> {count, timer}: a key held by some fingers
     const lifting = new Set();  // fingers gone whose short tap still holds its key a moment
@@ -153,6 +153,8 @@ Module.varoTouch = (function () {
     }
 
     function end(e) {
+        // The end of a touch, not its start, is what lets a page make sound.
+        api.startAudio();
         let ours = false;
         for (const t of e.changedTouches) {
             const finger = fingers.get(t.identifier);

@@ -423,8 +423,9 @@ const turned = (o) => ({ ...o, viewport: { width: o.viewport.height, height: o.v
 const tablet = { viewport: { width: 768, height: 1024 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 // A fresh page in a context made with `options` (Playwright's: viewport, touch, ...).
-async function openAs(options, stored) {
+async function openAs(options, stored, script) {
     const context = await browser.newContext(options);
+    if (script) await context.addInitScript(script);
     if (stored !== undefined)
         await context.addInitScript(([k, v]) => {
             if (!sessionStorage.getItem("seeded")) {
@@ -641,7 +642,12 @@ function fingers(cdp, type, points) {
 const middle = (b) => [b.left + b.width / 2, b.top + b.height / 2];
 
 test("a game by touch: a tap starts it, a thumb steers while the other fires, to game over; it plays back on Linux", async (t) => {
-    const page = await openAs(phone, "[V ARO]\r\nWEI=0\r\nHISCORE=0\r\nSE=True\r\n");
+    const page = await openAs(phone, "[V ARO]\r\nWEI=0\r\nHISCORE=0\r\nSE=True\r\n", () => {
+        // Count the hit sounds that start.
+        window.soundsStarted = 0;
+        const start = AudioBufferSourceNode.prototype.start;
+        AudioBufferSourceNode.prototype.start = function (...a) { ++window.soundsStarted; return start.apply(this, a); };
+    });
     const v = await boxes(page);
     const cdp = await page.context().newCDPSession(page);
     // The tap lands on the playfield's middle: the game starts.
@@ -673,6 +679,7 @@ test("a game by touch: a tap starts it, a thumb steers while the other fires, to
     await fingers(cdp, "touchEnd", [[2, fx, fy]]);
     await fingers(cdp, "touchEnd", []);
     assert.equal(await page.evaluate(() => Module.varo.page.held.size), 0, "nothing is held after the fingers leave");
+    assert.ok(await page.evaluate(() => window.soundsStarted) > 0, "the hits were heard: a tap lets the page make sound");
     const kept = await until("the recording", async () => {
         const all = await replaysOf(page);
         return Object.keys(all).length > 0 && all;
