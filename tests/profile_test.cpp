@@ -137,11 +137,37 @@ TEST_F(ProfileTest, KeepsPermissionsAndFollowsSymbolicLinks) {
 
 TEST_F(ProfileTest, RefusesWhatCannotBeWrittenSafely) {
     const std::string old = "[V ARO]\r\nWEI=5\r\n";
+    const auto oldFile = [&](fs::perms file, fs::perms folder) {
+        return [&, file, folder] {
+            put(path_, old);
+            fs::permissions(path_, file);
+            fs::permissions(dir_, folder);
+            return path_;
+        };
+    };
+    constexpr fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    constexpr fs::perms noExec =
+        fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec;
+    constexpr fs::perms readOnlyFolder =
+        readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    // Where the save runs: here, or for a fault of the system's in a child as an ordinary user
+    // (root ignores permission bits) or with a file-size limit standing in for a full disk.
+    enum class In { Here, User, FullDisk };
+    const auto setUp = [](In in) {
+        if (in == In::User) return dropRoot();
+        // The limit's signal would kill the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
     const struct {
         const char* name;
         std::function<std::string()> prepare; // returns the path to save to
         Values values;
         std::string reason;
+        In in = In::Here;
+        bool oneKey = false; // the one-key call is refused too
     } cases[] = {
         {"directory",
          [this] {
@@ -178,74 +204,52 @@ TEST_F(ProfileTest, RefusesWhatCannotBeWrittenSafely) {
          },
          {{"WEI", "30"}, {"A=B", "1"}},
          "Invalid key name"},
+        // The folder stays writable, so only the file's own protection can stop the rename.
+        {"read-only file", oldFile(readOnly, fs::perms::all), kGameValues, "Permission denied",
+         In::User, true},
+        {"read-only folder", oldFile(noExec, readOnlyFolder), kGameValues, "Permission denied",
+         In::User},
+        {"full disk",
+         [&] {
+             put(path_, old);
+             return path_;
+         },
+         {{"WEI", "30"}, {"SE", std::string(200, 'x')}},
+         "File too large",
+         In::FullDisk},
     };
+    std::vector<std::string> skipped;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir_);
         fs::create_directory(dir_);
         const std::string path = c.prepare();
         const auto names = listing();
         const bool regular = fs::is_regular_file(path);
-        EXPECT_EQ(varo::WriteProfileValues(kSection, c.values, path), c.reason) << c.name;
-        EXPECT_EQ(listing(), names) << c.name;
+        const auto attempt = [&] {
+            std::string got;
+            if (c.oneKey && varo::WritePrivateProfileStringA(kSection, "WEI", "30", path))
+                got = "the one key was written; ";
+            return got + varo::WriteProfileValues(kSection, c.values, path);
+        };
+        const std::optional<std::string> got =
+            c.in == In::Here ? attempt()
+                             : varo::test::InChild(attempt, [&] { return setUp(c.in); });
+        if (!got && c.in == In::User) {
+            skipped.push_back(c.name);
+            continue;
+        }
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, c.reason);
+        EXPECT_EQ(listing(), names);
         if (regular) {
-            EXPECT_EQ(bytes(path), old) << c.name;
+            EXPECT_EQ(bytes(path), old);
         }
     }
-}
-
-TEST_F(ProfileTest, FailsOnAReadOnlyFile) {
-    const std::string old = "[V ARO]\r\nWEI=5\r\n";
-    put(old);
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    // The folder stays writable, so only the file's own protection can stop the rename.
-    fs::permissions(dir_, fs::perms::all);
-    const auto names = listing();
-    auto result = varo::test::InChild(
-        [&] {
-            bool written = varo::WritePrivateProfileStringA(kSection, "WEI", "30", path_);
-            return (written ? "written:"s : "refused:"s) + save(kGameValues);
-        },
-        dropRoot);
-    if (!result) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
-    EXPECT_EQ(*result, "refused:Permission denied");
-    EXPECT_EQ(bytes(path_), old);
-    EXPECT_EQ(listing(), names);
-}
-
-TEST_F(ProfileTest, FailsInAReadOnlyFolder) {
-    const std::string old = "[V ARO]\r\nWEI=5\r\n";
-    put(old);
-    fs::permissions(path_, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
-                               ~fs::perms::others_exec);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
-    const auto names = listing();
-    auto result = varo::test::InChild([&] { return save(kGameValues); }, dropRoot);
-    if (!result) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
-    EXPECT_EQ(*result, "Permission denied");
-    EXPECT_EQ(bytes(path_), old);
-    EXPECT_EQ(listing(), names);
-}
-
-TEST_F(ProfileTest, FailsOnAFullDisk) {
-    const std::string old = "[V ARO]\r\nWEI=5\r\n";
-    put(old);
-    const auto names = listing();
-    auto result = varo::test::InChild(
-        [&] {
-            return save({{"WEI", "30"}, {"SE", std::string(200, 'x')}});
-        },
-        [] {
-            // The file-size limit stands in for a full disk; its signal would kill the process.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{64, 64};
-            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-        });
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, "File too large");
-    EXPECT_EQ(bytes(path_), old);
-    EXPECT_EQ(listing(), names);
+    if (!skipped.empty())
+        GTEST_SKIP() << "running as root and cannot switch to an unprivileged user, so "
+                     << skipped.size() << " cases did not run";
 }
 
 TEST_F(ProfileTest, ConcurrentSavesLeaveOneCompleteFile) {
