@@ -172,6 +172,11 @@ class SdlToolkit final : public ToolkitBackend {
 
     static SDL_HitTestResult hitTest(SDL_Window* window, const SDL_Point* at, void* data) {
         auto* self = static_cast<SdlToolkit*>(data);
+        // SDL's Wayland backend asks again on the left release. A release whose press the game
+        // took (SDL still has the button held) ends that click: were it a move, the compositor
+        // would move the window with the pointer until the next click. A menu item or a click
+        // that closes a menu takes its press while the menu is open and closes it before this.
+        if (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) return SDL_HITTEST_NORMAL;
         // A press on an open drop-down is the menu's, whatever lies under it.
         if (self->menuActive_) return SDL_HITTEST_NORMAL;
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) return SDL_HITTEST_NORMAL;
