@@ -42,6 +42,9 @@ struct FileOps {
     std::function<std::error_code(FileHandle handle)> close;
     // Puts `from` in the place of `to` in one step: a reader sees the old file or the new one.
     std::function<std::error_code(const std::string& from, const std::string& to)> replace;
+    // Puts `from` at `to` only where no file is there yet: std::errc::file_exists when the name is
+    // taken, which then stays as it was. Never replaces a file, whoever saves at the same time.
+    std::function<std::error_code(const std::string& from, const std::string& to)> place;
     // Makes the folder's entries (the replaced name) durable.
     std::function<std::error_code(const std::string& folder)> syncFolder;
     std::function<std::error_code(const std::string& path)> remove;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -162,6 +163,16 @@ std::error_code replace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();
 }
 
+// RENAME_NOREPLACE where the file system has it; otherwise a hard link, which fails just the
+// same on a name that is taken, and the temporary name then goes.
+std::error_code place(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return lastError();
+    if (::link(from.c_str(), to.c_str()) != 0) return lastError();
+    ::unlink(from.c_str());
+    return {};
+}
+
 std::error_code syncFolder(const std::string& folder) {
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) return lastError();
@@ -227,6 +238,7 @@ FileOps SystemFileOps() {
     ops.sync = sync;
     ops.close = close;
     ops.replace = replace;
+    ops.place = place;
     ops.syncFolder = syncFolder;
     ops.remove = remove;
     ops.list = list;

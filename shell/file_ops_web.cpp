@@ -156,12 +156,19 @@ FileOps SystemFileOps() {
         openFiles().erase(it);
         return err;
     };
-    ops.replace = [](const std::string& from, const std::string& to) {
+    auto replace = [](const std::string& from, const std::string& to) {
         std::string bytes;
         if (std::error_code err = readEntry(from, bytes)) return err;
         if (std::error_code err = writeEntry(to, bytes)) return err;
         varo_store_remove(from.c_str());
         return std::error_code{};
+    };
+    ops.replace = replace;
+    // A save runs in one turn of the page, so nothing comes between the look and the move.
+    ops.place = [replace](const std::string& from, const std::string& to) {
+        varo_store_open();
+        if (varo_store_size(to.c_str()) >= 0) return errorOf(std::errc::file_exists);
+        return replace(from, to);
     };
     ops.syncFolder = [](const std::string&) { return std::error_code{}; };
     ops.remove = [](const std::string& path) {

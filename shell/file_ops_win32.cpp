@@ -177,6 +177,17 @@ std::error_code replace(const std::string& from, const std::string& to) {
                : lastError();
 }
 
+// The same rename, refused where the name is taken (ERROR_ALREADY_EXISTS).
+std::error_code place(const std::string& from, const std::string& to) {
+    const std::filesystem::path source = widePath(from), target = widePath(to);
+    SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return untilNotHeld([&] {
+        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    })
+               ? std::error_code()
+               : lastError();
+}
+
 // MOVEFILE_WRITE_THROUGH already made the rename durable; a folder has no handle to flush.
 std::error_code syncFolder(const std::string&) { return {}; }
 
@@ -246,6 +257,7 @@ FileOps SystemFileOps() {
     ops.sync = sync;
     ops.close = close;
     ops.replace = replace;
+    ops.place = place;
     ops.syncFolder = syncFolder;
     ops.remove = remove;
     ops.list = list;

@@ -215,6 +215,13 @@ std::string SaveProfile(const std::string& path, const ProfileEdit& edit, std::s
     }
 }
 
+void WithSaveLock(const std::string& folder, std::string_view name, const FileOps& ops,
+                  const std::function<void(bool held)>& work, std::string* unlocked) {
+    const SaveLock lock(ops, {folder, std::string(name)});
+    if (!lock.Held() && unlocked) *unlocked = lock.Why();
+    work(lock.Held());
+}
+
 std::string WriteProfileValues(std::string_view section, ProfileValues values,
                                const std::string& path) {
     return SaveProfile(

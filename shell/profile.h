@@ -38,6 +38,12 @@ std::string SaveProfile(const std::string& path, const ProfileEdit& edit,
                         std::string_view seed = {}, const FileOps& ops = SystemFileOps(),
                         std::string* unlocked = nullptr);
 
+// Runs work(held) under the lock that SaveProfile takes, on ".NAME.lock" in the folder, for files
+// that are saved another way (the recorded games); `held` is false when the lock could not be
+// had within ops.lockWait, and `unlocked` then receives why.
+void WithSaveLock(const std::string& folder, std::string_view name, const FileOps& ops,
+                  const std::function<void(bool held)>& work, std::string* unlocked = nullptr);
+
 // The private-profile call the game makes itself (for SCALE), as ProfileInt on the file's bytes.
 std::uint32_t GetPrivateProfileIntA(std::string_view section, std::string_view key, int def,
                                     const std::string& path);
