@@ -31,8 +31,11 @@ std::string PlatformName() {
 Recording::Recording(Game& g, ReplayRecorder& recorder, std::string folder)
     : g_(g), recorder_(recorder), folder_(std::move(folder)) {
     if (std::string why = PrepareReplayFolder(folder_); !why.empty()) {
-        std::fprintf(stderr, "varo: games are not recorded: the replay folder %s: %s\n",
-                     folder_.c_str(), why.c_str());
+        if (folder_.empty())
+            std::fprintf(stderr, "varo: games are not recorded: %s\n", why.c_str());
+        else
+            std::fprintf(stderr, "varo: games are not recorded: the replay folder %s: %s\n",
+                         folder_.c_str(), why.c_str());
         return;
     }
     on_ = true;

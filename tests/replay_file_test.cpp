@@ -110,7 +110,9 @@ RecordedGame RecordOneGame(const std::string& name) {
     } catch (const HeadlessStop&) {
     }
     out.score = g->Score;
+    // The folder's lock stays, as VARO.INI's does.
     for (const auto& e : fs::directory_iterator(out.dir / "replays")) {
+        if (e.path().filename() == ".varo-replays.lock") continue;
         EXPECT_EQ(e.path().extension(), ".varo-replay") << "only the game's file is left";
         out.replay = e.path();
     }
@@ -286,7 +288,8 @@ TEST(RecordedGames, EndedByF2OrTheExitPath) {
         } catch (const ProcessEnded&) {
         }
         std::vector<fs::path> games;
-        for (const auto& e : fs::directory_iterator(dir / "replays")) games.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(dir / "replays"))
+            if (e.path().extension() == ".varo-replay") games.push_back(e.path());
         ASSERT_EQ(games.size(), 1u);
         Played p = Play(games[0]);
         EXPECT_EQ(p.status, 0) << p.err;
@@ -340,7 +343,8 @@ TEST(ReplayFolder, KeepsTheLastTwentyAndTheBest) {
             SaveReplay(dir.string(), "game " + std::to_string(i), score, start + i / 2).empty());
     }
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir)) left.push_back(readFile(e.path()));
+    for (const auto& e : fs::directory_iterator(dir))
+        if (!e.path().filename().string().starts_with(".")) left.push_back(readFile(e.path()));
     std::sort(left.begin(), left.end());
     std::vector<std::string> want = {"game 3", "mine"};
     for (int i = 10; i < 30; ++i) want.push_back("game " + std::to_string(i));
@@ -349,21 +353,27 @@ TEST(ReplayFolder, KeepsTheLastTwentyAndTheBest) {
     fs::remove_all(dir);
 }
 
+// A folder that cannot be made, or none at all (no home): one line, which names no empty folder.
 TEST(ReplayFolder, AFolderThatCannotBeWrittenMeansNoRecordingAndOneLine) {
     fs::path dir = freshDir("unwritable");
     writeFile(dir / "replays", "a file where the folder should be");
-    HeadlessToolkit tk;
-    ReplayRecorder recorder(tk);
-    Game g(recorder);
-    testing::internal::CaptureStderr();
-    Recording recording(g, recorder, (dir / "replays").string());
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(recording.on());
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("not recorded"), std::string::npos) << err;
-    PumpState pump;
-    recording.Begin(pump);
-    EXPECT_FALSE(recorder.recording());
+    for (const std::string& folder : {(dir / "replays").string(), std::string()}) {
+        SCOPED_TRACE(folder);
+        HeadlessToolkit tk;
+        ReplayRecorder recorder(tk);
+        Game g(recorder);
+        testing::internal::CaptureStderr();
+        Recording recording(g, recorder, folder);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(recording.on());
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("not recorded"), std::string::npos) << err;
+        EXPECT_EQ(err.find("folder :"), std::string::npos) << err;
+        EXPECT_EQ(err.find("folder  "), std::string::npos) << err;
+        PumpState pump;
+        recording.Begin(pump);
+        EXPECT_FALSE(recorder.recording());
+    }
     fs::remove_all(dir);
 }
 

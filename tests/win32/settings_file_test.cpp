@@ -2,11 +2,13 @@
 // the atomic replace, refusals that leave the old file alone, the application-data folder.
 
 #include "gfx/headless.h"
+#include "replay/folder.h"
 #include "shell/profile.h"
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -224,4 +226,66 @@ TEST(ReadOnlyGameFolder, SettingsGoToTheApplicationDataFolderOfAnyUserName) {
     SettingsFiles next = SettingsFilesFor(utf8(game) + "\\");
     EXPECT_EQ(next.read, inAppData) << "the next run reads what this one saved";
     EXPECT_EQ(next.save, inAppData);
+}
+
+// The replays of a portable copy in a folder whose name is outside the ANSI code page, and of an
+// installed copy for a user whose name is: each in its place, and no folder of mangled names
+// made beside them.
+TEST(ReplayFolderOfAnyName, BesideAPortableCopyAndInTheLocalApplicationData) {
+    const fs::path work =
+        fs::temp_directory_path() / ("varo-replays-" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(work);
+    const fs::path game = work / u8"Spiele José ゲーム";
+    const fs::path installed = work / u8"Programs" / u8"VARO ゲーム";
+    const fs::path local = work / u8"users" / u8"Jürgen山田" / "AppData" / "Local";
+    fs::create_directories(game);
+    fs::create_directories(installed);
+    fs::create_directories(local);
+    std::ofstream(installed / "installed.txt") << "";
+    const wchar_t* before = _wgetenv(L"LOCALAPPDATA");
+    const std::wstring saved = before ? before : L"";
+    ASSERT_EQ(_wputenv_s(L"LOCALAPPDATA", local.c_str()), 0);
+
+    struct Case {
+        const char* what;
+        fs::path exeDir, replays;
+    };
+    const Case cases[] = {
+        {"a portable copy", game, game / "replays"},
+        {"an installed copy", installed, local / "varo" / "replays"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = ReplayFolderFor(utf8(c.exeDir) + "\\");
+        const std::u8string u8(folder.begin(), folder.end());
+        EXPECT_EQ(fs::path(u8), c.replays);
+        EXPECT_EQ(PrepareReplayFolder(folder), "");
+        const std::string path = SaveReplay(folder, "a game", 10, 1'800'000'000);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(fs::path(std::u8string(path.begin(), path.end())).parent_path(), c.replays);
+        int games = 0;
+        for (const auto& e : fs::directory_iterator(c.replays))
+            games += e.path().extension() == ".varo-replay";
+        EXPECT_EQ(games, 1);
+    }
+    std::vector<fs::path> folders;
+    for (const auto& e : fs::recursive_directory_iterator(work))
+        if (e.is_directory()) folders.push_back(e.path().lexically_relative(work));
+    std::sort(folders.begin(), folders.end());
+    const std::vector<fs::path> want = {
+        u8"Programs",
+        fs::path(u8"Programs") / u8"VARO ゲーム",
+        u8"Spiele José ゲーム",
+        fs::path(u8"Spiele José ゲーム") / "replays",
+        u8"users",
+        fs::path(u8"users") / u8"Jürgen山田",
+        fs::path(u8"users") / u8"Jürgen山田" / "AppData",
+        fs::path(u8"users") / u8"Jürgen山田" / "AppData" / "Local",
+        fs::path(u8"users") / u8"Jürgen山田" / "AppData" / "Local" / "varo",
+        fs::path(u8"users") / u8"Jürgen山田" / "AppData" / "Local" / "varo" / "replays",
+    };
+    EXPECT_EQ(folders, want);
+    _wputenv_s(L"LOCALAPPDATA", saved.c_str());
+    std::error_code ec;
+    fs::remove_all(work, ec);
 }
