@@ -440,7 +440,7 @@ TEST(Settings, ANewHighScoreIsSavedWhenTheGameEndsEvenIfTheProcessIsKilled) {
     };
     for (Case c : {Case{1500, true}, Case{1200, false}, Case{900, false}}) {
         SCOPED_TRACE(c.score);
-        Harness dir; // only its folder: the killed child never cleans up after itself
+        Harness dir; // only its folder
         const std::filesystem::path ini = dir.dir / "killed.ini";
         writeFile(ini, before);
         auto setUp = [&](Game& g, const std::filesystem::path& path) {
@@ -451,14 +451,18 @@ TEST(Settings, ANewHighScoreIsSavedWhenTheGameEndsEvenIfTheProcessIsKilled) {
             g.Score = c.score;
             g.HiScore = std::max(g.HiScore, c.score);
         };
-        std::optional<std::string> ran = test::InChild([&] {
-            test::HarnessOf<KilledAtGameOverToolkit> h;
-            setUp(h.g(), ini);
-            LoseTheLastLife(h.g());
-            h.tk.game = &h.game.operator*();
-            CheckHits(h.g());
-            return std::string("the game-over screen returned");
-        });
+        // The killed child's own harness folder lies in this one, and goes with it.
+        auto inThisFolder = [&] { return setenv("TMPDIR", dir.dir.c_str(), 1) == 0; };
+        std::optional<std::string> ran = test::InChild(
+            [&] {
+                test::HarnessOf<KilledAtGameOverToolkit> h;
+                setUp(h.g(), ini);
+                LoseTheLastLife(h.g());
+                h.tk.game = &h.game.operator*();
+                CheckHits(h.g());
+                return std::string("the game-over screen returned");
+            },
+            inThisFolder);
         EXPECT_FALSE(ran.has_value()) << "the child should have died at the game-over screen";
 
         // What the exit path writes at that moment, from the same file.
