@@ -3,6 +3,7 @@
 #include "assets/resources.h"
 #include "gfx/sdl/audio.h"
 #include "gfx/sdl/sdl_toolkit.h"
+#include "sdl_dummy.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "gfx/form.h"
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/window_manager.h"
+#include "sdl_dummy.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

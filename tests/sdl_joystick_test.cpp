@@ -2,6 +2,7 @@
 
 #include "gfx/sdl/sdl_toolkit.h"
 #include "input/joystick.h"
+#include "sdl_dummy.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

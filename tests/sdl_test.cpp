@@ -5,6 +5,7 @@
 #include "gfx/sdl/keys.h"
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/session_bus.h"
+#include "sdl_dummy.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -287,7 +288,7 @@ class SdlToolkitTest : public ::testing::Test {
 };
 
 TEST_F(SdlToolkitTest, WindowStartsHiddenWithCaptionAndShows) {
-    open(1);
+    ASSERT_NO_FATAL_FAILURE(open(1));
     EXPECT_STREQ(SDL_GetWindowTitle(window), "V ARO");
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
     EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
@@ -298,7 +299,7 @@ TEST_F(SdlToolkitTest, WindowStartsHiddenWithCaptionAndShows) {
 }
 
 TEST_F(SdlToolkitTest, ActiveKeymapIsSdlsOwn) {
-    open(1);
+    ASSERT_NO_FATAL_FAILURE(open(1));
     Keymap m = ActiveKeymap();
     EXPECT_EQ(m[SDL_SCANCODE_Z], SDLK_z);
     EXPECT_EQ(ScancodesForVirtualKey(90, m)[0], SDL_SCANCODE_Z);
@@ -307,7 +308,7 @@ TEST_F(SdlToolkitTest, ActiveKeymapIsSdlsOwn) {
 }
 
 TEST_F(SdlToolkitTest, KeyEventsCarryCodeRepeatAndAlt) {
-    open(1);
+    ASSERT_NO_FATAL_FAILURE(open(1));
     pushKey(SDL_KEYDOWN, SDLK_z);
     pushKey(SDL_KEYDOWN, SDLK_z, KMOD_NONE, 1);
     pushKey(SDL_KEYUP, SDLK_z);
@@ -326,7 +327,7 @@ TEST_F(SdlToolkitTest, KeyEventsCarryCodeRepeatAndAlt) {
 }
 
 TEST_F(SdlToolkitTest, AltEnterTogglesFullscreenAndNeverReachesTheGame) {
-    open(1);
+    ASSERT_NO_FATAL_FAILURE(open(1));
     pushKey(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
     pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
     pushKey(SDL_KEYUP, SDLK_RETURN, KMOD_LALT);
@@ -348,7 +349,7 @@ TEST_F(SdlToolkitTest, AltEnterTogglesFullscreenAndNeverReachesTheGame) {
 }
 
 TEST_F(SdlToolkitTest, MouseArrivesInPictureCoordinatesAtScale3) {
-    open(3);
+    ASSERT_NO_FATAL_FAILURE(open(3));
     auto push = [&](Uint32 type, int x, int y, Uint8 button, Uint32 state) {
         SDL_Event ev{};
         ev.type = type;
@@ -385,7 +386,7 @@ TEST_F(SdlToolkitTest, MouseArrivesInPictureCoordinatesAtScale3) {
 }
 
 TEST_F(SdlToolkitTest, DragMovesTheWindowAndSwallowsItsMouseEvents) {
-    open(1);
+    ASSERT_NO_FATAL_FAILURE(open(1));
     SDL_SetWindowPosition(window, 100, 100);
     SDL_Event ev{};
     ev.type = SDL_MOUSEBUTTONDOWN;
@@ -426,7 +427,7 @@ TEST_F(SdlToolkitTest, DragMovesTheWindowAndSwallowsItsMouseEvents) {
 }
 
 TEST_F(SdlToolkitTest, WaitEventKeepsTheEventItWokeOn) {
-    open(1);
+    ASSERT_NO_FATAL_FAILURE(open(1));
     pushKey(SDL_KEYDOWN, SDLK_z);
     tk->WaitEvent(1000);
     InputEvent in;
@@ -441,7 +442,7 @@ TEST_F(SdlToolkitTest, WaitEventKeepsTheEventItWokeOn) {
 TEST_F(SdlToolkitTest, PresentPutsThePictureOnTheWindow) {
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
-        open(scale);
+        ASSERT_NO_FATAL_FAILURE(open(scale));
         Image pic(kWindowWidth, kWindowHeight);
         for (int y = 0; y < pic.h; ++y)
             for (int x = 0; x < pic.w; ++x)
@@ -502,7 +503,7 @@ Image noise(int w, int h, unsigned seed) {
 TEST_F(SdlToolkitTest, PresentReadsThePartsWhereTheyLie) {
     for (int scale : {1, 2, 3}) {
         SCOPED_TRACE(scale);
-        open(scale);
+        ASSERT_NO_FATAL_FAILURE(open(scale));
         Image bar = noise(kWindowWidth, kWindowHeight, 1), display = noise(256, 320, 2);
         Image panel = noise(kWindowWidth - kPanelLeft, kClientHeight, 3);
         Image dropped = noise(kWindowWidth, kWindowHeight, 4);
@@ -549,7 +550,7 @@ TEST_F(SdlToolkitTest, PresentReadsThePartsWhereTheyLie) {
 }
 
 TEST_F(SdlToolkitTest, PresentFollowsTheSizeTheWindowManagerForces) {
-    open(1);
+    ASSERT_NO_FATAL_FAILURE(open(1));
     Image pic(kWindowWidth, kWindowHeight);
     for (int y = 0; y < pic.h; ++y)
         for (int x = 0; x < pic.w; ++x) pic.row(y)[x] = Rgb(x & 255, y & 255, 0x40 + (x >> 8));
@@ -593,7 +594,7 @@ TEST_F(SdlToolkitTest, PresentFollowsTheSizeTheWindowManagerForces) {
 TEST_F(SdlToolkitTest, HangUpTermAndInterruptAskTheGameToClose) {
     for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
-        open(1);
+        ASSERT_NO_FATAL_FAILURE(open(1));
         std::raise(sig);
         auto evs = drain(*tk);
         ASSERT_EQ(evs.size(), 1u);
