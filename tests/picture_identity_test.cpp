@@ -48,7 +48,8 @@ TEST(PictureIdentity, BlockTextWhileRecording) {
     CheckOrRecord("block", h.tk.rec);
 
     std::vector<std::filesystem::path> games;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) games.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".varo-replay") games.push_back(e.path());
     ASSERT_EQ(games.size(), 1u) << "one game was played to game over";
     HeadlessToolkit screen;
     screen.keepPicture = false;
