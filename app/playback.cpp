@@ -8,13 +8,17 @@
 #include "replay/recording.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace varo {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* endingOf(ReplayEnd how) {
     switch (how) {
@@ -25,25 +29,44 @@ const char* endingOf(ReplayEnd how) {
     return "ended";
 }
 
+// A replay is a file a player may have been handed by a stranger. What is not a regular file (a
+// FIFO would hold the open for ever, a device never ends) is refused before it is opened, a file
+// too large by its size before a byte is read, and the bytes are held once, in a block of their
+// size. Opened by a UTF-8 name, which a plain string would take in the ANSI code page on Windows.
 std::optional<std::string> readFile(const std::string& path, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
+    const fs::path file(std::u8string(path.begin(), path.end()));
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || !fs::exists(status)) {
+        why = "it cannot be opened";
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        why = "it is not a regular file";
+        return std::nullopt;
+    }
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) {
+        why = "it cannot be read";
+        return std::nullopt;
+    }
+    if (size > kReplayMaxBytes) {
+        why = "it is too large to be a replay (" + std::to_string(size) + " bytes)";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         why = "it cannot be opened";
         return std::nullopt;
     }
-    std::string bytes;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kReplayMaxBytes) {
-            why = "it is too large to be a replay";
-            return std::nullopt;
-        }
-    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
         why = "it cannot be read";
         return std::nullopt;
     }
+    // One that shrank since is read as far as it goes now, and the reader says it is cut short.
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 
@@ -57,14 +80,12 @@ MenuBar viewerMenu() {
     return bar;
 }
 
-} // namespace
-
-PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check) {
+PlaybackReport play(Toolkit& screen, const std::string& path, bool check) {
     std::string why;
     std::optional<std::string> bytes = readFile(path, why);
     if (bytes && (why = CheckReplayFile(*bytes)).empty()) {
         ReplayReader reader;
-        reader.Open(*bytes);
+        reader.OpenView(*bytes);
         PlaybackToolkit tk(screen, reader, {!check}, viewerMenu());
         auto g = std::make_unique<Game>(tk);
         WindowLoop loop(*g);
@@ -118,6 +139,17 @@ PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check) 
         }
     }
     return {2, "", "varo: cannot play the replay " + path + ": " + why + "\n"};
+}
+
+} // namespace
+
+PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check) {
+    try {
+        return play(screen, path, check);
+    } catch (const std::bad_alloc&) {
+        // The replay's own block is given back by now, so the line itself can still be made.
+        return {2, "", "varo: cannot play the replay " + path + ": there is not enough memory\n"};
+    }
 }
 
 int ReportPlayback(const PlaybackReport& report) {

@@ -61,7 +61,7 @@ bool isOrphan(std::string_view entry) {
 std::optional<std::int64_t> finalScore(const std::string& bytes) {
     if (!CheckReplayFile(bytes).empty()) return std::nullopt;
     ReplayReader reader;
-    if (!reader.Open(bytes)) return std::nullopt;
+    if (!reader.OpenView(bytes)) return std::nullopt;
     std::optional<std::int64_t> score;
     while (auto r = reader.Next())
         if (r->kind == ReplayRecord::Kind::End) score = r->score;

@@ -209,7 +209,7 @@ bool ReplayReader::text(std::string& out) {
     if (!byte(n)) return false;
     if (n > kMaxText) return fail("a name is too long");
     if (bytes_.size() - at_ < n) return fail("the file ends too soon: it is cut short");
-    std::string s = bytes_.substr(at_, n);
+    std::string s(bytes_.substr(at_, n));
     at_ += n;
     for (char c : s)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
@@ -243,7 +243,12 @@ bool ReplayReader::coordinate(int& out) {
 }
 
 bool ReplayReader::Open(std::string bytes) {
-    bytes_ = std::move(bytes);
+    owned_ = std::move(bytes);
+    return OpenView(owned_);
+}
+
+bool ReplayReader::OpenView(std::string_view bytes) {
+    bytes_ = bytes;
     at_ = 0;
     error_.clear();
     ended_ = false;
@@ -289,6 +294,10 @@ bool ReplayReader::readRun() {
     if (runOp_ >= OpCount) return fail("an unknown record " + std::to_string(b));
     if (!isRun(runOp_)) {
         run_ = 1;
+        // The writer sets them only where they say something, so a file where they are set
+        // elsewhere is damaged, not a replay that reads the same.
+        if (high != 0 && runOp_ != PollEvent && runOp_ != End)
+            return fail("a record with its unused bits set");
         return readOperands(high);
     }
     if (high != 0) {
@@ -446,9 +455,9 @@ std::optional<ReplayRecord> ReplayReader::Next() {
     return record();
 }
 
-std::string CheckReplayFile(const std::string& bytes) {
+std::string CheckReplayFile(std::string_view bytes) {
     ReplayReader reader;
-    if (!reader.Open(bytes)) return reader.error();
+    if (!reader.OpenView(bytes)) return reader.error();
     for (std::uint64_t n = 0; reader.Next(); ++n)
         if (n > kMaxRecords) return "the replay is longer than any game";
     if (!reader.error().empty()) return reader.error();

@@ -69,6 +69,12 @@ class ReplayReader {
   public:
     // False, with error() set, when the header cannot be read or names another format.
     bool Open(std::string bytes);
+    // The same on bytes that the caller keeps, unchanged, for as long as the reader reads them:
+    // a large replay is then in memory once.
+    bool OpenView(std::string_view bytes);
+    ReplayReader() = default;
+    ReplayReader(const ReplayReader&) = delete; // it may look into its own copy of the bytes
+    ReplayReader& operator=(const ReplayReader&) = delete;
     const ReplayHeader& header() const { return header_; }
     // The next record; nothing at the end (after the End record) or at a fault.
     std::optional<ReplayRecord> Next();
@@ -92,7 +98,8 @@ class ReplayReader {
     bool readCheck();
     bool readEnd(std::uint8_t how);
     ReplayRecord record() const;
-    std::string bytes_;
+    std::string owned_; // what Open was given
+    std::string_view bytes_;
     std::size_t at_ = 0;
     ReplayHeader header_;
     std::string error_;
@@ -110,7 +117,7 @@ class ReplayReader {
 };
 
 // Reads every record once: empty when the whole file is sound, otherwise why it is not.
-std::string CheckReplayFile(const std::string& bytes);
+std::string CheckReplayFile(std::string_view bytes);
 
 // FNV-1a, for the checkpoints.
 std::uint64_t HashBytes(std::uint64_t h, const void* data, std::size_t n);

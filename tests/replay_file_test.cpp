@@ -20,6 +20,10 @@
 #include <random>
 #include <sstream>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
+
 namespace varo {
 namespace {
 
@@ -194,6 +198,66 @@ TEST_F(RecordedGameTest, BrokenFilesGetAClearMessage) {
     Played missing = Play(game_->dir / "no-such-file");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot be opened"), std::string::npos) << missing.err;
+}
+
+// What is not a regular file is refused before it is opened (a FIFO would hold the open for
+// ever, a device never ends), and a file too large by its size before a byte of it is read.
+TEST(ReplayFiles, WhatIsNoRegularFileOrTooLargeIsRefusedUnread) {
+    fs::path dir = freshDir("hostile");
+    struct Case {
+        fs::path file;
+        const char* says;
+    };
+    std::vector<Case> cases = {{dir, "not a regular file"}};
+#if defined(__linux__)
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    cases.push_back({dir / "fifo", "not a regular file"});
+    cases.push_back({"/dev/zero", "not a regular file"});
+    // Sparse: four gigabytes that take no room on the disk.
+    std::ofstream(dir / "sparse.varo-replay").put('V');
+    fs::resize_file(dir / "sparse.varo-replay", std::uintmax_t{4} << 30);
+    cases.push_back({dir / "sparse.varo-replay", "too large"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        Played p = Play(c.file);
+        EXPECT_EQ(p.status, 2);
+        EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+    }
+    fs::remove_all(dir);
+}
+
+// The writer sets an op byte's high bits only where they say something (a run's count, an
+// event's kind, an ending); a file with them set elsewhere is damaged, and is refused.
+TEST(ReplayFiles, RecordsWithTheirUnusedBitsSetAreRefused) {
+    ReplayHeader header;
+    header.gameVersion = "1.0.0";
+    header.platform = "linux";
+    ReplayRecord time, devs, joy, check, end;
+    time.kind = ReplayRecord::Kind::Time;
+    time.value = 30;
+    devs.kind = ReplayRecord::Kind::JoyDevs;
+    devs.value = 1;
+    joy.kind = ReplayRecord::Kind::JoyPos;
+    joy.joy.dwXpos = 32768;
+    check.kind = ReplayRecord::Kind::Check;
+    check.present = 30;
+    end.kind = ReplayRecord::Kind::End;
+    for (const ReplayRecord& r : {time, devs, joy, check}) {
+        SCOPED_TRACE(static_cast<int>(r.kind));
+        ReplayWriter w(header);
+        const std::size_t at = w.size();
+        w.Add(r);
+        w.Add(end);
+        const std::string good = w.Finish();
+        EXPECT_EQ(CheckReplayFile(good), "");
+        for (int high : {1, 8, 15}) {
+            std::string bad = good;
+            bad[at] = static_cast<char>(bad[at] | high << 4);
+            EXPECT_NE(CheckReplayFile(bad).find("unused bits"), std::string::npos) << high;
+        }
+    }
 }
 
 // Every byte of the body changed in turn: the playback never crashes, and it ends with "ok" only
