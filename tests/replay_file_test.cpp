@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -363,22 +364,29 @@ TEST(RecordedGames, EndedByF2OrTheExitPath) {
 }
 
 // Games recorded by other builds play back here with every checkpoint equal: one through the
-// Linux build's SDL window with keys from xdotool, one by the Windows build under Wine.
+// Linux build's SDL window with keys from xdotool, one by the Windows build under Wine. What
+// each must print is in tests/fixtures/replays.txt, which tools/remake-fixtures rewrites.
 TEST(ReplayFixtures, PlayBackEqualOnThisPlatform) {
-    struct Fixture {
-        const char* file;
-        const char* result;
-    };
-    const Fixture fixtures[] = {
-        {"game_over.varo-replay", "frames 10386, score 7495, game over, ok\n"},
-        {"windows_game.varo-replay", "frames 7680, score 5845, game over, ok\n"},
-    };
-    for (const Fixture& f : fixtures) {
-        SCOPED_TRACE(f.file);
-        Played p = Play(fs::path(VARO_SOURCE_DIR) / "tests" / "fixtures" / f.file);
-        EXPECT_EQ(p.status, 0) << p.err;
-        EXPECT_EQ(p.out, f.result);
+    const fs::path fixtures = fs::path(VARO_SOURCE_DIR) / "tests" / "fixtures";
+    std::map<std::string, std::string> expected;
+    std::istringstream lines(readFile(fixtures / "replays.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t space = line.find(' ');
+        expected[line.substr(0, space)] = line.substr(space + 1) + "\n";
     }
+    int played = 0;
+    for (const auto& e : fs::directory_iterator(fixtures)) {
+        if (e.path().extension() != ".varo-replay") continue;
+        const std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(expected.count(name)) << "replays.txt says nothing of " << name;
+        Played p = Play(e.path());
+        EXPECT_EQ(p.status, 0) << p.err;
+        EXPECT_EQ(p.out, expected[name]);
+        ++played;
+    }
+    EXPECT_EQ(played, static_cast<int>(expected.size())) << "replays.txt names a missing file";
 }
 
 TEST(ReplayFolder, BesideAPortableCopyElseInTheStateFolder) {

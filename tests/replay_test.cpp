@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,16 +136,37 @@ class ReplayTest : public ::testing::Test {
 };
 Outcome* ReplayTest::first_ = nullptr;
 
+// The game the script reaches, as tests/fixtures/replay_outcome.txt records it ("name value"
+// lines); the art has no part in these values. VARO_UPDATE_GOLDEN=1 rewrites the file.
 TEST_F(ReplayTest, ReachesTheRecordedGame) {
-    // Recorded once from this script; the art has no part in these values.
     const Outcome& o = *first_;
-    EXPECT_EQ(o.score, 1885);
-    EXPECT_EQ(o.hiScore, 1885);
-    EXPECT_EQ(o.life, 2);
-    EXPECT_EQ(o.power, 4);
-    EXPECT_EQ(o.playerX, 0);
-    EXPECT_EQ(o.playerY, 273);
-    EXPECT_EQ(o.state, 17515403421023492476u);
+    const std::vector<std::pair<std::string, std::string>> actual = {
+        {"score", std::to_string(o.score)},     {"hiScore", std::to_string(o.hiScore)},
+        {"life", std::to_string(o.life)},       {"power", std::to_string(o.power)},
+        {"playerX", std::to_string(o.playerX)}, {"playerY", std::to_string(o.playerY)},
+        {"state", std::to_string(o.state)}};
+    const std::string path = std::string(VARO_SOURCE_DIR) + "/tests/fixtures/replay_outcome.txt";
+    if (const char* update = std::getenv("VARO_UPDATE_GOLDEN");
+        update && std::string(update) == "1") {
+        std::ofstream out(path, std::ios::binary);
+        out << "# The game ReplayTest's script reaches (tests/replay_test.cpp). Rewrite only on\n"
+               "# purpose: VARO_UPDATE_GOLDEN=1, or tools/remake-fixtures.\n";
+        for (const auto& [name, value] : actual) out << name << ' ' << value << '\n';
+        ASSERT_TRUE(out.good()) << "could not write " << path;
+        return;
+    }
+    std::map<std::string, std::string> recorded;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "cannot read " << path;
+    for (std::string name, value; in >> name;) {
+        if (name[0] == '#') {
+            std::getline(in, value);
+            continue;
+        }
+        in >> value;
+        recorded[name] = value;
+    }
+    for (const auto& [name, value] : actual) EXPECT_EQ(value, recorded[name]) << name;
 }
 
 TEST_F(ReplayTest, RunsTheSameTwice) {
