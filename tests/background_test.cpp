@@ -1,7 +1,7 @@
 // The ring of map rows behind the playfield, and the damage flash.
 
 #include "game/scroll.h"
-#include "harness.h"
+#include "game_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace varo {
 namespace {
 
-using test::Harness;
+using Harness = test::GameHarness;
 
 // A tile sheet whose every pixel is different, and a course whose rows all differ, so that a
 // picture tells exactly which row and line of the course it shows.

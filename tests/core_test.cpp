@@ -1,10 +1,14 @@
 // The frame clock, the generator and the score text.
 
+#include "harness.h"
+#include "scripted_loop.h"
+
 #include "app/clock.h"
 #include "app/window_loop.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "game/score_text.h"
+#include "game/screens.h"
 #include "gfx/headless.h"
 #include "gfx/pump.h"
 
@@ -159,6 +163,18 @@ TEST(FrameClock, ShowRate) {
         EXPECT_EQ(g.FrameCount, c.framesAfter);
         EXPECT_EQ(g.RateTime, c.rateTimeAfter);
     }
+}
+
+TEST(Clock, FirstPassOfTheRunIsAFrameAndShowsTheRate) {
+    test::Harness h;
+    // A millisecond clock counts from long before the program started.
+    h.tk.now = 5'000'000;
+    test::ScriptedLoop loop(h.g(), h.loop.get());
+    test::StopAfterPresent(loop, h.tk, 2);
+    TitleScreen(h.g());
+    EXPECT_TRUE(loop.stopped);
+    EXPECT_EQ(h.tk.now, 5'000'030u) << "the first frame waited";
+    EXPECT_EQ(h.tk.caption, "V ARO  fps:1");
 }
 
 TEST(Random, ReseedRepeatAndRange) {

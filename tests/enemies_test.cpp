@@ -2,8 +2,8 @@
 // generator, and the explosions.
 
 #include "game/enemies.h"
+#include "game_harness.h"
 #include "gfx/sprites.h"
-#include "harness.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace varo {
 namespace {
 
-using test::Harness;
+using Harness = test::GameHarness;
 using Values = std::vector<float>;
 
 Values Peek(const Random& rng, int n) {

@@ -2,9 +2,8 @@
 
 #include "game/hits.h"
 #include "game/play.h"
+#include "game_harness.h"
 #include "gfx/sprites.h"
-#include "harness.h"
-#include "shell/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,7 @@
 namespace varo {
 namespace {
 
-using test::Harness;
+using Harness = test::GameHarness;
 
 // A fresh game whose frame work the test runs by hand.
 Game& Playing(Harness& h) {
@@ -223,7 +222,7 @@ TEST(Hits, CourseOfAGame) {
     g.Scouts[0] = CraftAt(20, 20);
     g.Shots[0] = ShotAt(30, 30); // would hit, but the player's shots are not scanned
     const int presents = h.tk.presents;
-    h.tk.Push(KeyDown(vk::F2));
+    h.F2At(0);
     CheckHits(g);
     EXPECT_EQ(g.GameMode, 0);
     EXPECT_EQ(h.tk.presents, presents + 1) << "the game-over picture is presented once";

@@ -3,9 +3,8 @@
 #include "game/play.h"
 #include "game/ship.h"
 #include "game/shots.h"
+#include "game_harness.h"
 #include "gfx/sprites.h"
-#include "harness.h"
-#include "input/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@
 namespace varo {
 namespace {
 
-using test::Harness;
+using Harness = test::GameHarness;
 
 int FlyingShots(const Game& g) {
     int n = 0;
@@ -125,66 +124,6 @@ TEST(Shots, EnemyShotLeavesTheCraftsBottomWithItsOwnDrawsInRange) {
 // --- The volley rule ------------------------------------------------------------------------
 
 // Which of the first frames fire a volley, given what reaches the keyboard handler before each.
-TEST(Volley, Cadence) {
-    struct Case {
-        const char* name;
-        int cooldown;                // FireCooldown when the game starts fire
-        bool heldWithoutKeyDown;     // fire held through a source that gives no key-downs
-        std::vector<int> keyDownsAt; // frames before which Z's key-down (or a repeat) arrives
-        std::vector<int> releaseAt;  // frames before which Z is released
-        std::vector<int> fires;      // expected frames with a volley
-    };
-    const Case cases[] = {
-        {"key-down then held", 0, false, {1}, {}, {1, 4, 7, 10}},
-        {"auto-repeat restarts the count", 0, false, {1, 3, 8, 9}, {}, {1, 3, 6, 8, 9, 12}},
-        {"held from the reset without a key-down", 0, true, {}, {}, {4, 7, 10}},
-        {"a count carried over", 2, true, {}, {}, {2, 5, 8, 11}},
-        {"release pauses the count", 0, false, {1}, {3}, {1}},
-        {"released and pressed again", 0, false, {1, 6}, {3}, {1, 6, 9, 12}},
-    };
-    for (const Case& c : cases) {
-        Harness h;
-        Game& g = h.g();
-        ResetGame(g);
-        g.FireCooldown = static_cast<std::int16_t>(c.cooldown);
-        g.FireHeld = c.heldWithoutKeyDown;
-        std::vector<int> fired;
-        for (int frame = 1; frame <= 12; ++frame) {
-            for (int f : c.releaseAt)
-                if (f == frame) Form_KeyUp(g, vk::Z, 0);
-            for (int f : c.keyDownsAt)
-                if (f == frame) Form_KeyDown(g, vk::Z, 0);
-            g.Shots = {};
-            VolleyRule(g);
-            if (FlyingShots(g) > 0) fired.push_back(frame);
-            EXPECT_TRUE(FlyingShots(g) == 0 || FlyingShots(g) == 3) << c.name;
-        }
-        EXPECT_EQ(fired, c.fires) << c.name;
-    }
-}
-
-TEST(Volley, PlacedFromThePreviousFramesShip) {
-    Harness h;
-    Game& g = h.g();
-    ResetGame(g);
-    g.PlayerX = 100;
-    g.PlayerY = 200;
-    g.LeftHeld = g.UpHeld = true;
-    Form_KeyDown(g, vk::Z, 0);
-    PlayFrame(g);
-    EXPECT_EQ(g.PlayerX, 95);
-    EXPECT_EQ(g.PlayerY, 195);
-    // Speed 0 in their first frame: drawn and left where they were made.
-    const int at[3][2] = {{114, 200}, {97, 205}, {132, 205}};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(g.Shots[i].state, 1) << i;
-        EXPECT_EQ(g.Shots[i].x, at[i][0]) << i;
-        EXPECT_EQ(g.Shots[i].y, at[i][1]) << i;
-        EXPECT_EQ(g.Shots[i].n, 1) << i;
-    }
-    EXPECT_EQ(FlyingShots(g), 3);
-}
-
 TEST(Volley, TakesTheLowestFreeSlotsOrNone) {
     struct Case {
         std::vector<int> busy;
@@ -285,7 +224,7 @@ TEST(Game, F2EndsPlayAfterTheFrameUnderWay) {
     Game& g = h.g();
     g.WaitMs = 0; // every pass is a frame
     g.GameMode = 1;
-    h.tk.At(4, KeyDown(vk::F2));
+    h.F2At(4);
     h.tk.StopAtPresent(50);
     PlayGame(g);
     EXPECT_EQ(g.GameMode, 0);

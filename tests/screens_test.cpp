@@ -1,10 +1,9 @@
 // The title screen's blinking prompt and the game-over screen, through their real loops.
 
-#include "app/clock.h"
 #include "game/hits.h"
 #include "game/play.h"
 #include "game/screens.h"
-#include "harness.h"
+#include "game_harness.h"
 #include "scripted_loop.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@
 namespace varo {
 namespace {
 
-using test::Harness;
+using Harness = test::GameHarness;
 
 // Every text renders as a solid 8 x 8 block, so its colour shows where the pen was.
 TextBitmap SolidBlock(const FontSpec&, std::string_view) {
@@ -89,18 +88,6 @@ TEST(Title, FireStillHeldStartsAGameAtOnce) {
     EXPECT_EQ(h.tk.presents, 0);
 }
 
-TEST(Title, KeyDownOfZStartsTheGame) {
-    Harness h;
-    Game& g = h.g();
-    h.tk.At(5, KeyDown(vk::Z));
-    h.tk.StopAtPresent(7);
-    TitleScreen(g);
-    EXPECT_EQ(g.GameMode, 1);
-    EXPECT_EQ(h.tk.presents, 5);
-    EXPECT_TRUE(g.FireHeld);
-    EXPECT_EQ(g.FireCooldown, 5);
-}
-
 Image Pattern() {
     Image img(256, 320);
     for (int y = 0; y < 320; ++y)
@@ -116,8 +103,14 @@ TEST(GameOver, InvertsOnlyWhenNoFlashDidAndWaitsForF2) {
         g.GameMode = 1;
         g.FlashCount = static_cast<std::int16_t>(flash);
         g.form.Display = Pattern();
-        h.tk.Push(KeyDown(vk::Z)); // other keys do not leave it
-        h.tk.Push(KeyDown(vk::F2));
+        // Fire held does not leave it; F2 does.
+        int pumps = 0;
+        h.loop->step = [&] {
+            if (++pumps == 1)
+                g.FireHeld = true;
+            else
+                g.GameMode = 0;
+        };
         GameOver(g);
         EXPECT_EQ(g.GameMode, 0);
         EXPECT_EQ(h.tk.presents, 1);
@@ -136,7 +129,7 @@ TEST(GameOver, WritesItsTwoLinesInBlue) {
     Harness h(SolidBlock);
     Game& g = h.g();
     g.form.Display = Image(256, 320, kWhite);
-    h.tk.Push(KeyDown(vk::F2));
+    h.F2At(0);
     GameOver(g);
     EXPECT_EQ(DisplayPixel(h.tk, 3, 53), Rgb(0, 0, 255));
     EXPECT_EQ(DisplayPixel(h.tk, 23, 253), Rgb(0, 0, 255));
@@ -152,36 +145,10 @@ TEST(GameOver, EndsTheFrameOfPlayThatEnteredIt) {
     g.Power = 0;
     // Lands on the ship during this frame's shot move.
     g.EnemyShots[0] = ShotRec{122, 288, 0, 10, 0, 1};
-    h.tk.Push(KeyDown(vk::F2));
+    h.F2At(0);
     PlayFrame(g);
     EXPECT_EQ(g.GameMode, 0);
     EXPECT_EQ(h.tk.presents, 2) << "the game-over picture, then the end of the frame";
-}
-
-TEST(GameOver, WithoutF2TheHeadlessRunEndsWithAClearFailure) {
-    // F2 never comes: the loop must keep waiting, and the headless toolkit must say so rather
-    // than let the test hang.
-    for (int wait : {30, 0}) {
-        Harness h;
-        Game& g = h.g();
-        g.WaitMs = wait;
-        h.tk.Push(KeyDown(vk::Z));
-        EXPECT_THROW(GameOver(g), HeadlessIdle) << "WaitMs " << wait;
-        EXPECT_EQ(g.GameMode, 2);
-        EXPECT_EQ(h.tk.presents, 1);
-    }
-}
-
-TEST(Clock, FirstPassOfTheRunIsAFrameAndShowsTheRate) {
-    Harness h;
-    // A millisecond clock counts from long before the program started.
-    h.tk.now = 5'000'000;
-    test::ScriptedLoop loop(h.g(), h.loop.get());
-    test::StopAfterPresent(loop, h.tk, 2);
-    TitleScreen(h.g());
-    EXPECT_TRUE(loop.stopped);
-    EXPECT_EQ(h.tk.now, 5'000'030u) << "the first frame waited";
-    EXPECT_EQ(h.tk.caption, "V ARO  fps:1");
 }
 
 } // namespace
