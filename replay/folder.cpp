@@ -282,6 +282,9 @@ std::string SaveReplay(const std::string& folder, const std::string& bytes, std:
                 const std::vector<std::string> names = ops.list(target);
                 std::uint64_t counter = nextCounter(names);
                 if (held) counter = sweep(ops, target, names, counter, when);
+                for (const std::string& old :
+                     ReplaysToRotate(ops.list(target), {}, kReplaysKept - 1))
+                    ops.remove(pathIn(target, old));
                 name = place(ops, target, bytes, score, when, counter, error);
                 if (name.empty()) return;
                 for (const std::string& old : ReplaysToRotate(ops.list(target), name))
@@ -297,6 +300,15 @@ std::string SaveReplay(const std::string& folder, const std::string& bytes, std:
         return {};
     }
     return pathIn(folder, name);
+}
+
+bool RemoveOldestReplay(const std::string& folder, bool keepBest) {
+    const FileOps ops = SystemFileOps();
+    const std::vector<std::string> names = ops.list(folder);
+    // All but the best, the oldest first; then the best.
+    std::vector<std::string> games = ReplaysToRotate(names, {}, 0);
+    if (games.empty() && !keepBest) games = ReplaysOldestFirst(names);
+    return !games.empty() && !ops.remove(pathIn(folder, games.front()));
 }
 
 } // namespace varo

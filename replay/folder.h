@@ -51,10 +51,15 @@ std::vector<std::string> ReplaysToRotate(const std::vector<std::string>& names,
                                          std::string_view keep, std::size_t kept = kReplaysKept);
 
 // Saves one game's recording into the folder under the next counter, never over another file,
-// then removes what ReplaysToRotate names; all of it under the folder's lock
+// with what ReplaysToRotate names removed before (for one game less, so that a full disk or
+// store takes the new one) and after; all of it under the folder's lock
 // (".varo-replays.lock"), under which it first sweeps what killed saves left (a temporary file that
 // holds a whole recording is kept as a game). Returns the path, or empty after a line on stderr.
 std::string SaveReplay(const std::string& folder, const std::string& bytes, std::int64_t score,
                        std::time_t when, const FileOps& ops = SystemFileOps());
+
+// Removes the oldest game in the folder, the best one last and only without `keepBest`: what
+// gives way when a full store refuses a save. False when nothing was removed.
+bool RemoveOldestReplay(const std::string& folder, bool keepBest);
 
 } // namespace varo

@@ -67,6 +67,12 @@ struct FileOps {
 
 FileOps SystemFileOps();
 
+// The page's store (file_ops_web.cpp) is small, and the settings and the recordings share it.
+// When it refuses a write for want of room, `giveWay` is asked to remove something (true when it
+// did), and the write is tried again; once nothing more gives way, the write fails. The other
+// platforms have no such store and no such call.
+void SetStoreGiveWay(std::function<bool(const std::string& path)> giveWay);
+
 // Refusals of our own, beside the system's errors.
 enum class SaveRefusal { NotRegularFile = 1, PlantedLink, HeldOpen };
 std::error_code make_error_code(SaveRefusal);

@@ -1,25 +1,42 @@
 #include "shell/file_ops.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include <emscripten.h>
 
 // A page has no disk of its own: each file is one entry of the page's localStorage, named
 // "varo:" and the path, its bytes kept one to a character (0..255), so that every byte of the
-// file comes back as it was. Where the browser gives no storage (some private windows), the
-// files live in memory and the page says that nothing will be kept. Under node (the unit tests)
-// the same memory store stands in.
+// file comes back as it was. A store that holds entries but refuses the probe's write is full,
+// not missing: its files are read, and its saves make room (SetStoreGiveWay). Only where the
+// browser gives no storage at all (some private windows) do the files live in memory, and the
+// page says that nothing will be kept. Under node (the unit tests) the same memory store stands
+// in.
 
 // clang-format off
 EM_JS(void, varo_store_open, (), {
     if (Module.varoStore) return;
-    var store = null;
+    var ls = null;
     try {
-        var ls = globalThis.localStorage;
-        var probe = "varo:probe";
-        ls.setItem(probe, probe);
-        ls.removeItem(probe);
+        ls = globalThis.localStorage || null;
+        if (ls) ls.getItem("varo:probe");
+    } catch (e) {
+        ls = null;
+    }
+    var usable = false;
+    if (ls) {
+        try {
+            var probe = "varo:probe";
+            ls.setItem(probe, probe);
+            ls.removeItem(probe);
+            usable = true;
+        } catch (e) {
+            usable = ls.length > 0;
+        }
+    }
+    var store = null;
+    if (usable) {
         store = {
             get: function(k) { return ls.getItem(k); },
             set: function(k, v) { ls.setItem(k, v); },
@@ -27,13 +44,20 @@ EM_JS(void, varo_store_open, (), {
             keys: function() { var out = []; for (var i = 0; i < ls.length; ++i) out.push(ls.key(i)); return out; },
             kept: true
         };
-    } catch (e) {
+    } else {
+        // What the browser's store holds is still read; what the game saves stays in memory.
         var map = new Map();
+        var stored = function(k) { try { return ls ? ls.getItem(k) : null; } catch (e) { return null; } };
         store = {
-            get: function(k) { return map.has(k) ? map.get(k) : null; },
+            get: function(k) { return map.has(k) ? map.get(k) : stored(k); },
             set: function(k, v) { map.set(k, v); },
-            remove: function(k) { map.delete(k); },
-            keys: function() { return Array.from(map.keys()); },
+            remove: function(k) { map.set(k, null); },
+            keys: function() {
+                var out = new Set();
+                try { for (var i = 0; ls && i < ls.length; ++i) out.add(ls.key(i)); } catch (e) {}
+                map.forEach(function(v, k) { if (v === null) out.delete(k); else out.add(k); });
+                return Array.from(out);
+            },
             kept: false
         };
         if (Module.varoStorageLost) Module.varoStorageLost();
@@ -98,15 +122,21 @@ std::error_code readEntry(const std::string& path, std::string& bytes) {
     return {};
 }
 
+std::function<bool(const std::string&)>& giveWay() {
+    static std::function<bool(const std::string&)> fn;
+    return fn;
+}
+
+// A write the store refuses for want of room is tried again for as long as something gives way.
 std::error_code writeEntry(const std::string& path, std::string_view bytes) {
     varo_store_open();
-    if (varo_store_write(path.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                         static_cast<int>(bytes.size())) != 0)
-        return errorOf(std::errc::no_space_on_device);
+    while (varo_store_write(path.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size())) != 0)
+        if (!giveWay() || !giveWay()(path)) return errorOf(std::errc::no_space_on_device);
     return {};
 }
 
-// Files open for a save: the bytes written so far, put into the store on sync and close.
+// Files open for a save: the bytes written so far, put into the store on close.
 struct OpenFile {
     std::string path, bytes;
 };
@@ -144,10 +174,10 @@ FileOps SystemFileOps() {
         it->second.bytes.append(bytes);
         return std::error_code{};
     };
+    // The bytes reach the store in one step at close: there is nothing to flush before.
     ops.sync = [](FileHandle handle) {
-        auto it = openFiles().find(handle);
-        if (it == openFiles().end()) return errorOf(std::errc::bad_file_descriptor);
-        return writeEntry(it->second.path, it->second.bytes);
+        return openFiles().count(handle) ? std::error_code{}
+                                         : errorOf(std::errc::bad_file_descriptor);
     };
     ops.close = [](FileHandle handle) {
         auto it = openFiles().find(handle);
@@ -156,12 +186,14 @@ FileOps SystemFileOps() {
         openFiles().erase(it);
         return err;
     };
+    // One entry is replaced in one step; the temporary one goes first, so that a full store
+    // need not hold the file twice. A refused write leaves the old entry as it was, and the
+    // save then removes the temporary file anyway.
     auto replace = [](const std::string& from, const std::string& to) {
         std::string bytes;
         if (std::error_code err = readEntry(from, bytes)) return err;
-        if (std::error_code err = writeEntry(to, bytes)) return err;
         varo_store_remove(from.c_str());
-        return std::error_code{};
+        return writeEntry(to, bytes);
     };
     ops.replace = replace;
     // A save runs in one turn of the page, so nothing comes between the look and the move.
@@ -205,5 +237,7 @@ FileOps SystemFileOps() {
     ops.pid = pid;
     return ops;
 }
+
+void SetStoreGiveWay(std::function<bool(const std::string& path)> fn) { giveWay() = std::move(fn); }
 
 } // namespace varo

@@ -425,6 +425,35 @@ TEST(ReplayFolder, KeepsTheLastTwentyAndTheBest) {
     fs::remove_all(dir);
 }
 
+TEST(ReplayFolder, TheOldestGivesWayAndTheBestLast) {
+    fs::path dir = freshDir("give-way");
+    writeFile(dir / "notes.txt", "mine");
+    const std::time_t start = 1'800'000'000;
+    // The best is the second oldest.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_FALSE(SaveReplay(dir.string(), "game " + std::to_string(i), i == 1 ? 9000 : 100 + i,
+                                start + i)
+                         .empty());
+    auto left = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (!e.path().filename().string().starts_with(".")) out.push_back(readFile(e.path()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_TRUE(RemoveOldestReplay(dir.string(), true));
+    EXPECT_EQ(left(), (Names{"game 1", "game 2", "game 3", "mine"}));
+    EXPECT_TRUE(RemoveOldestReplay(dir.string(), true));
+    EXPECT_TRUE(RemoveOldestReplay(dir.string(), true));
+    EXPECT_EQ(left(), (Names{"game 1", "mine"}));
+    EXPECT_FALSE(RemoveOldestReplay(dir.string(), true)) << "the best stays for a recording";
+    EXPECT_TRUE(RemoveOldestReplay(dir.string(), false)) << "and goes last for the settings";
+    EXPECT_EQ(left(), Names{"mine"});
+    EXPECT_FALSE(RemoveOldestReplay(dir.string(), false));
+    fs::remove_all(dir);
+}
+
 // A folder that cannot be made, or none at all (no home): one line, which names no empty folder.
 TEST(ReplayFolder, AFolderThatCannotBeWrittenMeansNoRecordingAndOneLine) {
     fs::path dir = freshDir("unwritable");

@@ -1,9 +1,11 @@
 // The settings file in the page's store (under node, the memory store that stands in for
 // localStorage): the same bytes as on a disk, every other byte of a file kept, no temporary entry
-// left, a broken file read as the defaults, and a full store leaving the old file alone.
+// left, a broken file read as the defaults, a full store leaving the old file alone, and what
+// gives way making room in a full one.
 
 #include "harness.h"
 #include "shell/commands.h"
+#include "shell/file_ops.h"
 #include "shell/profile.h"
 #include "shell/settings.h"
 
@@ -24,6 +26,7 @@ class StoreFile : public ::testing::Test {
         // clang-format off
         EM_ASM({ if (Module.varoRealSet) Module.varoStore.set = Module.varoRealSet; });
         // clang-format on
+        SetStoreGiveWay(nullptr);
         for (const std::string& name : ops_.list(kFolder)) ops_.remove(kFolder + "/" + name);
     }
     std::string bytes() const {
@@ -112,4 +115,44 @@ TEST_F(StoreFile, ExitSavesIntoTheStore) {
     h.g().HiScore = 7777;
     EXPECT_THROW(ExitPath(h.g()), ProcessEnded);
     EXPECT_EQ(GetPrivateProfileIntA("V ARO", "HISCORE", 0, kPath), 7777u);
+}
+
+TEST_F(StoreFile, WhatGivesWayMakesRoomInAFullStore) {
+    const std::string old = "[V ARO]\r\nWEI=30\r\nHISCORE=4321\r\nSE=True\r\n";
+    put(old);
+    FileHandle h = 0;
+    ASSERT_FALSE(ops_.create("/page/filler", nullptr, h));
+    ASSERT_FALSE(ops_.write(h, std::string(5000, 'x')));
+    ASSERT_FALSE(ops_.close(h));
+    // A quota, counted as a browser counts it (names and values), that leaves 40 characters.
+    // clang-format off
+    EM_ASM({
+        var store = Module.varoStore;
+        var used = function(except) {
+            var n = 0;
+            store.keys().forEach(function(k) { if (k !== except) n += k.length + store.get(k).length; });
+            return n;
+        };
+        var quota = used(null) + 40;
+        Module.varoRealSet = store.set;
+        store.set = function(k, v) {
+            if (used(k) + k.length + v.length > quota) throw new Error("QuotaExceededError");
+            Module.varoRealSet(k, v);
+        };
+    });
+    // clang-format on
+    const std::pair<std::string, std::string> values[] = {{"HISCORE", "54321"}};
+    EXPECT_NE(WriteProfileValues("V ARO", values, kPath), "") << "nothing gives way yet";
+    EXPECT_EQ(bytes(), old);
+
+    std::vector<std::string> asked;
+    SetStoreGiveWay([&](const std::string& path) {
+        asked.push_back(path);
+        return !ops_.remove("/page/filler");
+    });
+    EXPECT_EQ(WriteProfileValues("V ARO", values, kPath), "");
+    EXPECT_EQ(bytes(), "[V ARO]\r\nWEI=30\r\nHISCORE=54321\r\nSE=True\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"VARO.INI"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("/page/.VARO.INI.tmp-"), std::string::npos) << asked[0];
 }
