@@ -80,7 +80,8 @@ MenuBar viewerMenu() {
     return bar;
 }
 
-PlaybackReport play(Toolkit& screen, const std::string& path, bool check) {
+PlaybackReport play(Toolkit& screen, const std::string& path, bool check,
+                    const std::function<void(const std::string& summary)>& atEnd) {
     std::string why;
     std::optional<std::string> bytes = readFile(path, why);
     if (bytes && (why = CheckReplayFile(*bytes)).empty()) {
@@ -128,6 +129,7 @@ PlaybackReport play(Toolkit& screen, const std::string& path, bool check) {
                                         std::to_string(g->Score) + ", ";
             switch (result.why) {
             case PlaybackEnded::Why::End:
+                if (atEnd) atEnd(summary + endingOf(result.end.end));
                 tk.HoldLastPicture();
                 return {0, check ? summary + endingOf(result.end.end) + ", ok\n" : "", ""};
             case PlaybackEnded::Why::Stopped: return {0, "", ""};
@@ -143,9 +145,10 @@ PlaybackReport play(Toolkit& screen, const std::string& path, bool check) {
 
 } // namespace
 
-PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check) {
+PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check,
+                          const std::function<void(const std::string& summary)>& atEnd) {
     try {
-        return play(screen, path, check);
+        return play(screen, path, check, atEnd);
     } catch (const std::bad_alloc&) {
         // The replay's own block is given back by now, so the line itself can still be made.
         return {2, "", "varo: cannot play the replay " + path + ": there is not enough memory\n"};

@@ -1,10 +1,11 @@
 #pragma once
 
-// Playing a recorded game back, apart from the recording that every game makes: only the
-// command line needs it, and the browser build's page never links it.
+// Playing a recorded game back, apart from the recording that every game makes: the command
+// line's, and the replays a player opens in the browser's page.
 
 #include "gfx/toolkit.h"
 
+#include <functional>
 #include <string>
 
 namespace varo {
@@ -18,8 +19,11 @@ struct PlaybackReport {
 };
 
 // What `varo --replay FILE` does: plays the recorded game back on `screen`, in a window paced
-// as it was played, or with `check` as fast as it can with nothing shown.
-PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check);
+// as it was played, or with `check` as fast as it can with nothing shown. When the recording has
+// played to its end, `atEnd` gets what --check says of it ("frames 10386, score 7495, game
+// over") before the last picture is held.
+PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check,
+                          const std::function<void(const std::string& summary)>& atEnd = {});
 // Prints the report; its exit status.
 int ReportPlayback(const PlaybackReport& report);
 

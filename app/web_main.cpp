@@ -1,5 +1,9 @@
+#include "app/playback.h"
 #include "app/recorded_game.h"
 #include "gfx/web/web_toolkit.h"
+#include "replay/folder.h"
+#include "replay/format.h"
+#include "shell/file_ops.h"
 #include "shell/settings.h"
 
 #include <emscripten.h>
@@ -19,12 +23,43 @@ int main() {
     using namespace varo;
     const std::string dir = "/";
     SettingsFiles settings = SettingsFilesFor(dir);
-    std::unique_ptr<WebToolkit> tk = CreateWebToolkit({LoadScaleSetting(settings.read)});
-    // Closing or hiding the page is the browser's way of ending the program: keep what the
-    // player has then, as the exit path would.
-    PlayRecordedGames(*tk, settings, dir, [&tk](Game& g) {
-        tk->OnPageHidden([&g] { SaveSettings(g); });
-        static_assert(sizeof g.GameMode == 2 && sizeof g.form.menu.open == 4);
-        varo_page_game(&g.GameMode, &g.form.menu.open, &g.form.menu.selected);
+    std::unique_ptr<WebToolkit> tk =
+        CreateWebToolkit({LoadScaleSetting(settings.read), kReplayMaxBytes});
+    // The settings and the recordings share the browser's small store: when it is full, the
+    // oldest recordings make room, for the settings any of them, for a recording all but the
+    // best.
+    const std::string replays = ReplayFolderFor(dir);
+    SetStoreGiveWay([replays](const std::string& path) {
+        return RemoveOldestReplay(replays, path.starts_with(replays + "/"));
     });
+    // A replay the player opens plays in the canvas as `varo --replay FILE` plays it in a
+    // window; what stopped it, other than its end, stays on the page until the player has read
+    // it.
+    tk->OnReplayChosen([&tk](const std::string& path, const std::string& name) {
+        PlaybackReport report = PlayReplay(*tk, path, false, [&](const std::string& summary) {
+            tk->ShowReplayOutcome("Replay ended", "The replay " + name + " has ended: " + summary);
+        });
+        if (report.status == 0) return false;
+        // The line the desktop prints on stderr, with the player's own name for the file.
+        std::string whole = report.err;
+        if (whole.starts_with("varo: ")) whole.erase(0, 6);
+        while (!whole.empty() && whole.back() == '\n') whole.pop_back();
+        if (std::size_t at = whole.find(path); at != std::string::npos)
+            whole.replace(at, path.size(), name);
+        tk->ShowReplayOutcome(report.status == 1 ? "Replay stopped" : "Replay not played", whole);
+        return true;
+    });
+    // Closing or hiding the page is the browser's way of ending the program: keep what the
+    // player has then, as the exit path would. Each game's recording is offered as a file,
+    // whether or not the store could keep it.
+    PlayRecordedGames(
+        *tk, settings, dir,
+        [&tk](Game& g) {
+            tk->OnPageHidden([&g] { SaveSettings(g); });
+            static_assert(sizeof g.GameMode == 2 && sizeof g.form.menu.open == 4);
+            varo_page_game(&g.GameMode, &g.form.menu.open, &g.form.menu.selected);
+        },
+        [&tk](const std::string& name, const std::string& bytes) {
+            tk->OfferDownload(name, bytes);
+        });
 }

@@ -3,11 +3,12 @@
 # tests in a headless Chromium, and the ZIP.
 
 # The page's backend: its C++ half and, put before the compiled program, its JavaScript half
-# (the layout of the page and the touch controls, then the backend that uses them).
+# (the layout of the page and the touch controls, then the backend that uses them, then the
+# replays' controls).
 add_library(varo_web STATIC gfx/web/web_toolkit.cpp)
 target_link_libraries(varo_web PUBLIC varo_gfx)
 set(VARO_WEB_JS ${PROJECT_SOURCE_DIR}/gfx/web/layout.js ${PROJECT_SOURCE_DIR}/gfx/web/touch.js
-    ${PROJECT_SOURCE_DIR}/gfx/web/backend.js)
+    ${PROJECT_SOURCE_DIR}/gfx/web/backend.js ${PROJECT_SOURCE_DIR}/gfx/web/replays.js)
 set(VARO_WEB_PRE_JS)
 foreach(js IN LISTS VARO_WEB_JS)
     list(APPEND VARO_WEB_PRE_JS "SHELL:--pre-js ${js}")
@@ -23,6 +24,10 @@ target_link_options(varo PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free ${VARO_WEB_PRE_JS})
 set_target_properties(varo PROPERTIES LINK_DEPENDS "${VARO_WEB_JS}")
+# A replay the page plays ends by a throw out of the game's loops, which only app/playback.cpp
+# and replay/player.cpp are compiled to catch: the game's own calls stay in the program, and
+# the waits under them unwind through the few calls that catch.
+target_link_options(varo PRIVATE -fexceptions)
 # Copied again whenever they change (CMake reconfigures).
 configure_file(web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 configure_file(web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)

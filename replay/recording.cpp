@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 namespace varo {
 
@@ -28,8 +29,8 @@ std::string PlatformName() {
 #endif
 }
 
-Recording::Recording(Game& g, ReplayRecorder& recorder, std::string folder)
-    : g_(g), recorder_(recorder), folder_(std::move(folder)) {
+Recording::Recording(Game& g, ReplayRecorder& recorder, std::string folder, Kept kept)
+    : g_(g), recorder_(recorder), folder_(std::move(folder)), kept_(std::move(kept)) {
     if (std::string why = PrepareReplayFolder(folder_); !why.empty()) {
         if (folder_.empty())
             std::fprintf(stderr, "varo: games are not recorded: %s\n", why.c_str());
@@ -58,7 +59,12 @@ void Recording::Begin(const PumpState& pump) {
 void Recording::End(ReplayEnd how) {
     if (!on_ || !recorder_.recording()) return;
     std::string bytes = recorder_.End(how, g_.Score);
-    SaveReplay(folder_, bytes, g_.Score, std::time(nullptr));
+    const std::time_t when = std::time(nullptr);
+    const std::string path = SaveReplay(folder_, bytes, g_.Score, when);
+    if (kept_)
+        kept_(path.empty() ? ReplayFileName(when, 0, g_.Score)
+                           : std::filesystem::path(path).filename().string(),
+              bytes);
 }
 
 } // namespace varo

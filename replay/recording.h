@@ -7,6 +7,7 @@
 #include "gfx/pump.h"
 #include "replay/recorder.h"
 
+#include <functional>
 #include <string>
 
 namespace varo {
@@ -14,8 +15,11 @@ namespace varo {
 // Records each game that g plays through `recorder` into a folder, while it lives.
 class Recording {
   public:
+    // Gets each game's recording as it ends, under its name in the folder, whether or not the
+    // folder could keep it (the page offers it as a download).
+    using Kept = std::function<void(const std::string& name, const std::string& bytes)>;
     // Where the folder cannot be made or written, says so once on stderr and records nothing.
-    Recording(Game& g, ReplayRecorder& recorder, std::string folder);
+    Recording(Game& g, ReplayRecorder& recorder, std::string folder, Kept kept = {});
     ~Recording();
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
@@ -31,6 +35,7 @@ class Recording {
     Game& g_;
     ReplayRecorder& recorder_;
     std::string folder_;
+    Kept kept_;
     bool on_ = false;
 };
 

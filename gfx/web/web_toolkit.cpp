@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 // The page's half lives in backend.js as Module.varo; these reach it.
 // clang-format off
@@ -36,7 +38,7 @@ EM_JS(int, varo_page_key_down, (int vk), {
 
 EM_JS(void, varo_page_put, (const void* rgba, int y0, int y1), { Module.varo.put(rgba, y0, y1); });
 
-EM_JS(void, varo_page_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
+EM_JS(void, varo_page_title, (const char* utf8), { Module.varoReplays.caption(UTF8ToString(utf8)); });
 
 // The coverage of one line of text in memory the caller frees, its width and height in size.
 EM_JS(unsigned char*, varo_page_text,
@@ -68,6 +70,38 @@ EM_JS(void, varo_page_on_hidden, (void* self), {
 EM_JS(void, varo_page_end, (), { Module.varo.end(); });
 
 EM_ASYNC_JS(void, varo_page_halt, (), { await new Promise(function() {}); });
+
+// The replays the page opens (replays.js).
+EM_JS(void, varo_replays_start, (double largest), { Module.varoReplays.start(largest); });
+
+EM_JS(void, varo_replay_offer, (const char* name, const unsigned char* bytes, int n), {
+    Module.varoReplays.offer(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n));
+});
+
+EM_JS(int, varo_replay_pending, (), { return Module.varoReplays.pending() ? 1 : 0; });
+
+// The chosen file's bytes in memory the caller frees, its size in size[0]; its name into name.
+EM_JS(unsigned char*, varo_replay_take, (int* size, char* name, int nameSize), {
+    var p = Module.varoReplays.take();
+    stringToUTF8(p.name, name, nameSize);
+    HEAP32[size >> 2] = p.bytes.length;
+    var out = _malloc(Math.max(1, p.bytes.length));
+    HEAPU8.set(p.bytes, out);
+    return out;
+});
+
+// 1 when the player chose a replay, 0 to go back to the game.
+EM_ASYNC_JS(int, varo_replay_wait, (), { return (await Module.varoReplays.wait()) ? 1 : 0; });
+
+EM_JS(void, varo_replay_playing, (const char* name), {
+    Module.varoReplays.playing(UTF8ToString(name));
+});
+
+EM_JS(void, varo_replay_over, (const char* brief, const char* whole), {
+    Module.varoReplays.over(UTF8ToString(brief), UTF8ToString(whole));
+});
+
+EM_JS(void, varo_replay_back, (), { Module.varoReplays.back(); });
 // clang-format on
 
 namespace varo {
@@ -84,6 +118,7 @@ class PageToolkit final : public WebToolkit {
         : rgba_(static_cast<std::size_t>(kWindowWidth) * kWindowHeight, 0) {
         varo_page_start(options.scale);
         varo_page_on_hidden(this);
+        varo_replays_start(static_cast<double>(options.largestReplay));
     }
 
     // Milliseconds of the page's clock since the epoch, wrapped to 32 bits, so that the first
@@ -182,26 +217,74 @@ class PageToolkit final : public WebToolkit {
     // The page's files (the settings) live in its own store, under this folder.
     std::string ExecutableDir() override { return "/"; }
 
-    // The page stays, saying that the game has ended and offering to start it again.
+    // The page stays, saying that the game has ended and offering to start it again, or plays
+    // the replays the player opens, one after another, and then starts the game again.
     [[noreturn]] void EndProcess() override {
-        varo_page_end();
+        for (bool first = true;; first = false) {
+            if (!varo_replay_pending()) {
+                if (first) varo_page_end();
+                if (!varo_replay_wait()) break;
+            }
+            const bool outcomeShown = playChosenReplay();
+            if (!varo_replay_pending() && (!outcomeShown || !varo_replay_wait())) break;
+        }
+        varo_replay_back();
         // The program waits for ever where it stands; the page starts a new one.
         varo_page_halt();
         std::abort();
     }
 
     void OnPageHidden(std::function<void()> save) override { onHidden_ = std::move(save); }
+    void OnReplayChosen(
+        std::function<bool(const std::string& path, const std::string& name)> play) override {
+        play_ = std::move(play);
+    }
+    void ShowReplayOutcome(const std::string& brief, const std::string& whole) override {
+        varo_replay_over(brief.c_str(), whole.c_str());
+    }
+    void OfferDownload(const std::string& name, std::string_view bytes) override {
+        varo_replay_offer(name.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size()));
+    }
     void PageHidden() {
         if (onHidden_) onHidden_();
     }
 
   private:
+    // Plays the replay the page holds; true when its outcome waits for the player.
+    bool playChosenReplay() {
+        int size = 0;
+        char name[128] = {};
+        unsigned char* bytes = varo_replay_take(&size, name, sizeof name);
+        // The program's own memory file system: the playback reads a file, as on a desktop.
+        const std::string folder = "/watched";
+        const std::string path = folder + "/" + name;
+        mkdir(folder.c_str(), 0700);
+        bool wrote = false;
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            wrote = std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) ==
+                    static_cast<std::size_t>(size);
+            wrote = std::fclose(f) == 0 && wrote;
+        }
+        std::free(bytes);
+        if (!wrote || !play_) {
+            std::remove(path.c_str());
+            ShowReplayOutcome("Replay not played", std::string("The page could not open ") + name);
+            return true;
+        }
+        varo_replay_playing(name);
+        const bool wait = play_(path, name);
+        std::remove(path.c_str());
+        return wait;
+    }
+
     static constexpr double kLongestTurnMs = 12;
     double lastYield_ = 0;
     Image picture_;
     std::vector<std::uint32_t> rgba_;
     bool shownOnce_ = false;
     std::function<void()> onHidden_;
+    std::function<bool(const std::string&, const std::string&)> play_;
 };
 
 } // namespace
