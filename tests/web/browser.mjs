@@ -385,7 +385,7 @@ test("a game played in the page is recorded, and the Linux build plays it back e
     });
     const names = Object.keys(kept);
     assert.equal(names.length, 1, `one file for the one game: ${names}`);
-    const m = /^varo:\/replays\/\d{8}-\d{6}-\d\d-(\d+)\.varo-replay$/.exec(names[0]);
+    const m = /^varo:\/replays\/\d{8}-\d{6}-\d{6,}-(\d+)\.varo-replay$/.exec(names[0]);
     assert.ok(m, `named as on a disk: ${names[0]}`);
     // The entry holds one byte a character.
     const bytes = Buffer.from(Array.from(kept[names[0]], (c) => c.charCodeAt(0)));
