@@ -6,6 +6,7 @@
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/session_bus.h"
 #include "sdl_dummy.h"
+#include "sdl_helpers.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -24,11 +25,8 @@
 namespace varo {
 namespace {
 
-SDL_Window* toolkitWindow() {
-    for (Uint32 id = 1; id < 256; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
-    return nullptr;
-}
+using test::noise;
+using test::toolkitWindow;
 
 std::vector<InputEvent> drain(Toolkit& tk) {
     std::vector<InputEvent> out;
@@ -468,34 +466,16 @@ TEST_F(SdlToolkitTest, PresentPutsThePictureOnTheWindow) {
     }
 }
 
-// The window surface read back at 1x; every copy of a scaled pixel must agree with the first.
+// The window surface read back at 1x.
 Image surfacePicture(SDL_Window* window, int scale) {
     SDL_Surface* s = SDL_GetWindowSurface(window);
-    Image pic(kWindowWidth, kWindowHeight);
-    int odd = 0;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            Uint8 r, g, b;
-            Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                        y * s->pitch + x * 4);
-            SDL_GetRGB(p, s->format, &r, &g, &b);
-            std::uint32_t c = Rgb(r, g, b);
-            if (x % scale == 0 && y % scale == 0 && x / scale < pic.w && y / scale < pic.h)
-                pic.row(y / scale)[x / scale] = c;
-            else if (x / scale < pic.w && y / scale < pic.h)
-                odd += c != pic.at(x / scale, y / scale);
-        }
-    EXPECT_EQ(odd, 0) << "a scaled pixel's copies differ";
-    return pic;
-}
-
-Image noise(int w, int h, unsigned seed) {
-    Image img(w, h);
-    for (auto& p : img.px) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed >> 8;
-    }
-    return img;
+    return test::PictureAt1x(scale, s->w, s->h, 0, 0, [s](int x, int y) {
+        Uint8 r, g, b;
+        Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                    y * s->pitch + x * 4);
+        SDL_GetRGB(p, s->format, &r, &g, &b);
+        return Rgb(r, g, b);
+    });
 }
 
 // The parts of a frame are read where they lie, and a part marked unchanged keeps what was

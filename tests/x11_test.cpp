@@ -2,6 +2,8 @@
 // shows through the window surface and through the GPU path is the same picture, pixel for
 // pixel, and the wait on the X connection delivers what arrives while it sleeps.
 
+#include "sdl_helpers.h"
+
 #include "gfx/sdl/sdl_toolkit.h"
 
 #include <SDL.h>
@@ -19,22 +21,10 @@
 namespace varo {
 namespace {
 
-SDL_Window* toolkitWindow() {
-    for (Uint32 id = 1; id < 256; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
-    return nullptr;
-}
+using test::noise;
+using test::toolkitWindow;
 
-Image noise(int w, int h, unsigned seed) {
-    Image img(w, h);
-    for (auto& p : img.px) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed >> 8;
-    }
-    return img;
-}
-
-// What the X server holds in the window, at 1x: every copy of a scaled pixel must agree.
+// What the X server holds in the window, at 1x.
 Image serverPicture(SDL_Window* window, int scale) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -43,26 +33,18 @@ Image serverPicture(SDL_Window* window, int scale) {
     XSync(d, False);
     XWindowAttributes attrs{};
     XGetWindowAttributes(d, info.info.x11.window, &attrs);
-    Image pic(kWindowWidth, kWindowHeight);
     XImage* img =
         XGetImage(d, info.info.x11.window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
     if (img == nullptr) {
         ADD_FAILURE() << "XGetImage failed";
-        return pic;
+        return Image(kWindowWidth, kWindowHeight);
     }
     const int ox = (attrs.width - kWindowWidth * scale) / 2;
     const int oy = (attrs.height - kWindowHeight * scale) / 2;
-    int odd = 0;
-    for (int y = 0; y < kWindowHeight * scale; ++y)
-        for (int x = 0; x < kWindowWidth * scale; ++x) {
-            std::uint32_t c = XGetPixel(img, ox + x, oy + y) & 0xFFFFFF;
-            if (x % scale == 0 && y % scale == 0)
-                pic.row(y / scale)[x / scale] = c;
-            else
-                odd += c != pic.at(x / scale, y / scale);
-        }
+    Image pic = test::PictureAt1x(scale, attrs.width, attrs.height, ox, oy, [img](int x, int y) {
+        return static_cast<std::uint32_t>(XGetPixel(img, x, y) & 0xFFFFFF);
+    });
     XDestroyImage(img);
-    EXPECT_EQ(odd, 0) << "a scaled pixel's copies differ";
     return pic;
 }
 
