@@ -69,9 +69,13 @@ std::optional<std::int64_t> finalScore(const std::string& bytes) {
 }
 
 std::uint64_t nextCounter(const std::vector<std::string>& names) {
+    // A name planted with a counter near the end of the range would leave the games after it
+    // none to count with; no folder ever saves that many.
+    constexpr std::uint64_t kMaxCounted = 100'000'000'000'000;
     std::uint64_t last = 0;
     for (const std::string& name : names)
-        if (auto n = ParseReplayName(name)) last = std::max(last, n->counter);
+        if (auto n = ParseReplayName(name); n && n->counter < kMaxCounted)
+            last = std::max(last, n->counter);
     return last + 1;
 }
 

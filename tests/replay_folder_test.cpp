@@ -189,6 +189,13 @@ TEST(ReplayFolder, NoClockTurnsTheRotationAgainstNewGames) {
         EXPECT_EQ(gamesIn(dir), want);
         fs::remove_all(dir);
     }
+
+    // A counter planted near the end of the range is passed over, not counted on from.
+    fs::path dir = freshDir("counter");
+    writeFile(dir / ReplayFileName(kNow, 999'999'999'999'999, 50), "planted");
+    const std::string path = SaveReplay(dir.string(), "game", 1, kNow);
+    EXPECT_EQ(fs::path(path).filename(), ReplayFileName(kNow, 1, 1));
+    fs::remove_all(dir);
 }
 
 // What killed saves leave, of this naming and of the one before: swept by the next save that
