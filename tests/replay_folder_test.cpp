@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -236,6 +237,26 @@ TEST(ReplayFolder, TheNextSaveSweepsWhatKilledSavesLeft) {
     std::vector<std::string> games = {recording(1), recording(2), whole};
     std::sort(games.begin(), games.end());
     EXPECT_EQ(gamesIn(dir), games);
+    fs::remove_all(dir);
+}
+
+// The rename that puts a recording in place never replaces a file: a name that is taken stays as
+// it was, and so does the file that was to go there.
+TEST(ReplayFolder, PlacingAFileNeverReplacesOne) {
+    const fs::path dir = freshDir("place");
+    const FileOps ops = SystemFileOps();
+    std::ofstream(dir / "new", std::ios::binary) << "new";
+    std::ofstream(dir / "taken", std::ios::binary) << "old";
+    auto text = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(ops.place((dir / "new").string(), (dir / "taken").string()), std::errc::file_exists);
+    EXPECT_EQ(text("taken"), "old");
+    EXPECT_EQ(text("new"), "new");
+    EXPECT_FALSE(ops.place((dir / "new").string(), (dir / "free").string()));
+    EXPECT_EQ(text("free"), "new");
+    EXPECT_FALSE(fs::exists(dir / "new"));
     fs::remove_all(dir);
 }
 

@@ -144,6 +144,25 @@ TEST_F(SettingsFile, AFileHeldOpenByAnotherProgram) {
     EXPECT_EQ(bytes(), "[V ARO]\r\nWEI=30\r\nHISCORE=1000\r\nSE=True\r\n");
 }
 
+// The rename that puts a recording in place never replaces a file: a name that is taken stays as
+// it was, and so does the file that was to go there.
+TEST_F(SettingsFile, PlacingAFileNeverReplacesOne) {
+    const fs::path dir = dir_;
+    const FileOps ops = SystemFileOps();
+    std::ofstream(dir / "new", std::ios::binary) << "new";
+    std::ofstream(dir / "taken", std::ios::binary) << "old";
+    auto text = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(ops.place(utf8(dir / "new"), utf8(dir / "taken")), std::errc::file_exists);
+    EXPECT_EQ(text("taken"), "old");
+    EXPECT_EQ(text("new"), "new");
+    EXPECT_FALSE(ops.place(utf8(dir / "new"), utf8(dir / "free")));
+    EXPECT_EQ(text("free"), "new");
+    EXPECT_FALSE(fs::exists(dir / "new"));
+}
+
 TEST_F(SettingsFile, UnderTheLockEveryTemporaryFileIsCleared) {
     // Whatever process id it names, this process's own among them: no live save has a temporary
     // file while another holds the lock.
