@@ -469,12 +469,16 @@ function boxes(page) {
 const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
 const inside = (a, v) => a.left >= -0.5 && a.top >= -0.5 && a.right <= v.vw + 0.5 && a.bottom <= v.vh + 0.5;
 
-// Until the replay controls land in their slot, the layout is checked with three buttons of
-// the size such controls have; once the page has its own, with those.
+// The layout is checked with every control the replay slot can show shown at once (the page
+// shows some only after a game or while a replay plays); were the slot empty, with three
+// buttons of the size such controls have.
 async function fillReplaySlot(page) {
     await page.evaluate(() => {
         const slot = document.getElementById("replay-controls");
-        if (slot.children.length) return;
+        if (slot.children.length) {
+            for (const c of slot.children) c.hidden = false;
+            return;
+        }
         for (const label of ["Save replay", "Watch a replay…", "Stop"]) {
             const b = document.createElement("button");
             b.type = "button";
