@@ -1,6 +1,6 @@
 #include "gfx/sdl/display_loss.h"
 
-#include <SDL_syswm.h>
+#include "gfx/sdl/x11_display.h"
 
 #include <cstdio>
 
@@ -32,11 +32,10 @@ void noteLoss(Display*, void* data) {
 
 DisplayLoss::DisplayLoss(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const X11Window x = X11DisplayOf(window);
+    if (!x) return;
     XSetIOErrorHandler(quietIoError);
-    XSetIOErrorExitHandler(info.info.x11.display, noteLoss, &state_);
+    XSetIOErrorExitHandler(x.display, noteLoss, &state_);
 #else
     (void)window;
 #endif

@@ -1,6 +1,6 @@
 #include "gfx/sdl/event_wait.h"
 
-#include <SDL_syswm.h>
+#include "gfx/sdl/x11_display.h"
 
 #include <poll.h>
 #include <time.h>
@@ -20,12 +20,9 @@ constexpr std::uint64_t kLookEveryMs = 4;
 
 EventWait::EventWait(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) &&
-        info.subsystem == SDL_SYSWM_X11) {
-        display_ = info.info.x11.display;
-        fd_ = ConnectionNumber(info.info.x11.display);
+    if (const X11Window x = X11DisplayOf(window)) {
+        display_ = x.display;
+        fd_ = ConnectionNumber(x.display);
     }
 #else
     (void)window;

@@ -1,6 +1,6 @@
 #include "gfx/sdl/window_manager.h"
 
-#include <SDL_syswm.h>
+#include "gfx/sdl/x11_display.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -66,31 +66,28 @@ Bool seeLeftRelease(Display*, XEvent* ev, XPointer seen) {
 } // namespace
 
 bool WindowManagerMovesWindows(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return false;
-    switch (info.subsystem) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    case SDL_SYSWM_X11: {
-        Display* display = info.info.x11.display;
+    if (const X11Window x = X11DisplayOf(window)) {
         // Errors of earlier requests still go to the handler that was in place for them.
-        XSync(display, False);
+        XSync(x.display, False);
         XErrorHandler previous = XSetErrorHandler(ignoreXError);
-        bool moves = x11ManagerMoves(display);
-        XSync(display, False);
+        bool moves = x11ManagerMoves(x.display);
+        XSync(x.display, False);
         XSetErrorHandler(previous);
         return moves;
     }
 #endif
-    case SDL_SYSWM_WAYLAND: return true;
-    default: return false;
-    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND;
 }
 
 void ManagerMove::Started(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!X11DisplayOf(window)) return;
+#else
+    return;
+#endif
     window_ = window;
     // SDL keeps the release of a press it never reported to itself: only the raw X events tell.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -110,14 +107,12 @@ bool ManagerMove::Handle(const SDL_Event& ev) {
     if (x.type == LeaveNotify && x.xcrossing.mode == NotifyGrab) {
         stop(); // the manager has the pointer: its move ends with the release
     } else if (x.type == ButtonRelease && x.xbutton.button == Button1) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info)) {
-            Display* display = info.info.x11.display;
+        if (const X11Window w = X11DisplayOf(window_)) {
+            Display* display = w.display;
             constexpr long kMoveResizeCancel = 11;
             XEvent cancel{};
             cancel.xclient.type = ClientMessage;
-            cancel.xclient.window = info.info.x11.window;
+            cancel.xclient.window = w.id;
             cancel.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
             cancel.xclient.format = 32;
             cancel.xclient.data.l[0] = x.xbutton.x_root;
@@ -137,14 +132,12 @@ bool ManagerMove::Handle(const SDL_Event& ev) {
 
 bool LeftReleaseQueued(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    const X11Window x = X11DisplayOf(window);
+    if (!x) return false;
     bool seen = false;
     XEvent unused;
     // Also reads what has arrived on the connection but not yet been queued.
-    XCheckIfEvent(info.info.x11.display, &unused, seeLeftRelease,
-                  reinterpret_cast<XPointer>(&seen));
+    XCheckIfEvent(x.display, &unused, seeLeftRelease, reinterpret_cast<XPointer>(&seen));
     return seen;
 #else
     (void)window;
