@@ -88,18 +88,46 @@ void ReplayWriter::flushRun() {
     run_ = 0;
 }
 
-void ReplayWriter::Add(const ReplayRecord& r) {
-    std::uint8_t op = OpCount;
+// The op a record is written as; runs fold repeats of the same one.
+std::uint8_t ReplayWriter::opOf(const ReplayRecord& r) const {
     using K = ReplayRecord::Kind;
     switch (r.kind) {
-    case K::Time: op = r.value == time_ ? TimeSame : TimeDelta; break;
-    case K::Poll: op = r.ev ? PollEvent : PollNone; break;
-    case K::Key: op = r.value ? KeyDown : KeyUp; break;
-    case K::JoyDevs: op = JoyDevs; break;
-    case K::JoyPos: op = JoyPos; break;
-    case K::Check: op = Check; break;
-    case K::End: op = End; break;
+    case K::Time: return r.value == time_ ? TimeSame : TimeDelta;
+    case K::Poll: return r.ev ? PollEvent : PollNone;
+    case K::Key: return r.value ? KeyDown : KeyUp;
+    case K::JoyDevs: return JoyDevs;
+    case K::JoyPos: return JoyPos;
+    case K::Check: return Check;
+    case K::End: return End;
     }
+    return OpCount;
+}
+
+void ReplayWriter::putEvent(const InputEvent& e) {
+    out_.push_back(static_cast<char>(PollEvent | static_cast<int>(e.kind) << 4));
+    switch (e.kind) {
+    case EventKind::KeyDown:
+        putVarint(out_, static_cast<std::uint32_t>(e.key));
+        out_.push_back(static_cast<char>((e.repeat ? 1 : 0) | (e.alt ? 2 : 0)));
+        break;
+    case EventKind::KeyUp: putVarint(out_, static_cast<std::uint32_t>(e.key)); break;
+    case EventKind::MouseDown:
+    case EventKind::MouseUp:
+    case EventKind::MouseMove:
+        putZigzag(out_, e.x);
+        putZigzag(out_, e.y);
+        putVarint(out_, static_cast<std::uint32_t>(e.buttons));
+        break;
+    case EventKind::MenuCommand:
+        putVarint(out_, static_cast<std::uint32_t>(e.menu));
+        putVarint(out_, static_cast<std::uint32_t>(e.item));
+        break;
+    default: break;
+    }
+}
+
+void ReplayWriter::Add(const ReplayRecord& r) {
+    const std::uint8_t op = opOf(r);
     if (isRun(op)) {
         if (op != runOp_ || run_ == kMaxRun) flushRun();
         runOp_ = op;
@@ -114,30 +142,7 @@ void ReplayWriter::Add(const ReplayRecord& r) {
         putVarint(out_, static_cast<std::uint32_t>(r.value - time_));
         time_ = r.value;
         break;
-    case PollEvent: {
-        const InputEvent& e = *r.ev;
-        out_.push_back(static_cast<char>(op | static_cast<int>(e.kind) << 4));
-        switch (e.kind) {
-        case EventKind::KeyDown:
-            putVarint(out_, static_cast<std::uint32_t>(e.key));
-            out_.push_back(static_cast<char>((e.repeat ? 1 : 0) | (e.alt ? 2 : 0)));
-            break;
-        case EventKind::KeyUp: putVarint(out_, static_cast<std::uint32_t>(e.key)); break;
-        case EventKind::MouseDown:
-        case EventKind::MouseUp:
-        case EventKind::MouseMove:
-            putZigzag(out_, e.x);
-            putZigzag(out_, e.y);
-            putVarint(out_, static_cast<std::uint32_t>(e.buttons));
-            break;
-        case EventKind::MenuCommand:
-            putVarint(out_, static_cast<std::uint32_t>(e.menu));
-            putVarint(out_, static_cast<std::uint32_t>(e.item));
-            break;
-        default: break;
-        }
-        break;
-    }
+    case PollEvent: putEvent(*r.ev); break;
     case JoyDevs:
         out_.push_back(static_cast<char>(op));
         putVarint(out_, r.value);

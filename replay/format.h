@@ -55,6 +55,8 @@ class ReplayWriter {
     std::size_t size() const { return out_.size(); }
 
   private:
+    std::uint8_t opOf(const ReplayRecord& r) const;
+    void putEvent(const InputEvent& e);
     void flushRun();
     std::string out_;
     std::uint8_t runOp_ = 0xFF;
