@@ -143,7 +143,7 @@ Module.varoReplays = (function () {
             const box = document.getElementById("varo-ended");
             if (box) box.hidden = true;
             r.state = "playing";
-            show("Replay: Esc stops it", "Playing the replay " + name + "; Esc or Stop goes back to the game");
+            show("Watching a replay", "Playing the replay " + name + "; Esc or Stop goes back to the game");
             title();
         },
         // The replay has stopped: at its end (its last picture stays), at a difference or at

@@ -278,7 +278,8 @@ test("a recording made on Linux, dropped on the page, plays to its end there; Es
     await until("the replay", async () => /^V ARO replay fps:\d+$/.test((await looks(page)).title));
     const playing = await looks(page);
     assert.equal(playing.stop, true, "Stop is offered");
-    assert.match(playing.line, /Esc/);
+    assert.equal(playing.line, "Watching a replay");
+    assert.match(playing.whole, /game_over\.varo-replay; Esc or Stop goes back to the game/);
     await page.keyboard.press("Escape");
     await gameRuns(page);
     assert.equal(await stored(page, iniKey), ini(30, 1000), "the game took its exit path's save");
