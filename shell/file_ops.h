@@ -73,6 +73,12 @@ FileOps SystemFileOps();
 // platforms have no such store and no such call.
 void SetStoreGiveWay(std::function<bool(const std::string& path)> giveWay);
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+// A test build of the game links a definition that wraps the system's operations with stalls
+// and failures (tests/seams/); the game itself defines none, and SystemFileOps then skips it.
+[[gnu::weak]] void WrapFileOpsForTests(FileOps& ops);
+#endif
+
 // Refusals of our own, beside the system's errors.
 enum class SaveRefusal { NotRegularFile = 1, PlantedLink, HeldOpen };
 std::error_code make_error_code(SaveRefusal);

@@ -247,6 +247,7 @@ FileOps SystemFileOps() {
     ops.tryLock = tryLock;
     ops.closeLock = closeLock;
     ops.pid = ::getpid();
+    if (WrapFileOpsForTests) WrapFileOpsForTests(ops);
     return ops;
 }
 

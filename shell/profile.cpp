@@ -56,9 +56,13 @@ std::string tempName(std::string_view name, long long pid, unsigned n) {
     return tempPrefix(name) + std::to_string(pid) + "-" + std::to_string(n);
 }
 
-// Whether a name in the folder is one of our temporary files, ".NAME.tmp-<pid>-<n>".
-bool isTempOf(std::string_view entry, std::string_view name) {
-    std::string prefix = tempPrefix(name);
+std::string claimPrefix(std::string_view name) {
+    std::string prefix = ".";
+    return prefix.append(name).append(".unlocked-");
+}
+
+// Whether a name in the folder is PREFIX<pid>-<n>: one of our temporary files or claims.
+bool isNumbered(std::string_view entry, std::string_view prefix) {
     if (!entry.starts_with(prefix)) return false;
     entry.remove_prefix(prefix.size());
     auto number = [&entry] {
@@ -70,6 +74,10 @@ bool isTempOf(std::string_view entry, std::string_view name) {
     if (!number() || !entry.starts_with('-')) return false;
     entry.remove_prefix(1);
     return number() && entry.empty();
+}
+
+bool isTempOf(std::string_view entry, std::string_view name) {
+    return isNumbered(entry, tempPrefix(name));
 }
 
 // A save killed between creating its temporary file and the rename leaves the file behind. Only
@@ -85,7 +93,8 @@ void removeStaleTemps(const FileOps& ops, const SplitPath& target) {
 // it would not be seen by a save that opens the new one.
 class SaveLock {
   public:
-    SaveLock(const FileOps& ops, const SplitPath& target) : ops_(ops) {
+    SaveLock(const FileOps& ops, const SplitPath& target, std::chrono::milliseconds wait)
+        : ops_(ops) {
         const std::string path = join(target.folder, "." + target.name + ".lock");
         if (std::error_code err = ops.openLock(path, handle_)) {
             why_ = "could not open the lock " + path + " (" + err.message() + ")";
@@ -94,7 +103,7 @@ class SaveLock {
         open_ = true;
         // A save takes milliseconds; a copy stopped in the middle of one, or a file system that
         // only pretends to lock, must not hold up the exit path for long.
-        const auto deadline = std::chrono::steady_clock::now() + ops.lockWait;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
         for (auto pause = std::chrono::milliseconds(1);;) {
             std::error_code err = ops.tryLock(handle_);
             if (!err) {
@@ -106,8 +115,9 @@ class SaveLock {
                 return;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                why_ = "another copy of the game held " + path + " for longer than " +
-                       std::to_string(ops.lockWait.count()) + " ms";
+                heldElsewhere_ = true;
+                why_ = "another process held " + path + " for longer than " +
+                       std::to_string(wait.count()) + " ms";
                 return;
             }
             std::this_thread::sleep_for(pause);
@@ -121,13 +131,15 @@ class SaveLock {
     }
 
     bool Held() const { return held_; }
+    // Another process has it (as opposed to a lock that cannot be had at all).
+    bool HeldElsewhere() const { return heldElsewhere_; }
     // Why the save goes ahead without the lock.
     const std::string& Why() const { return why_; }
 
   private:
     const FileOps& ops_;
     FileHandle handle_ = -1;
-    bool open_ = false, held_ = false;
+    bool open_ = false, held_ = false, heldElsewhere_ = false;
     std::string why_;
 };
 
@@ -158,15 +170,56 @@ std::string replaceFile(const FileOps& ops, const std::string& target, const Spl
     return {};
 }
 
+// The claims beside the file, as full paths, in the folder's order.
+std::vector<std::string> claimsOf(const FileOps& ops, const SplitPath& parts) {
+    std::vector<std::string> claims;
+    const std::string prefix = claimPrefix(parts.name);
+    for (const std::string& entry : ops.list(parts.folder))
+        if (isNumbered(entry, prefix)) claims.push_back(join(parts.folder, entry));
+    return claims;
+}
+
+// Folds into `text` the claims not yet in `folded`, and adds them there; true when any was new.
+// One that cannot be read (gone since the listing: another save folded it) adds nothing.
+bool foldClaims(const FileOps& ops, const SplitPath& parts, const ProfileMerge& merge,
+                std::string& text, std::vector<std::string>& folded) {
+    bool any = false;
+    for (const std::string& claim : claimsOf(ops, parts)) {
+        if (std::find(folded.begin(), folded.end(), claim) != folded.end()) continue;
+        std::string bytes;
+        if (ops.read(claim, bytes)) continue;
+        merge(text, bytes);
+        folded.push_back(claim);
+        any = true;
+    }
+    return any;
+}
+
+// A save that could not have the lock: its new file goes beside the old one under a name of its
+// own, written and synced in full before the rename gives it that name, so that a claim is
+// always whole. Another copy still inside its save, however late its rename comes, replaces
+// only the file, never a claim, and folds the claim in before it lets go of the lock.
+std::string leaveClaim(const FileOps& ops, const SplitPath& parts, std::string_view text,
+                       const FileStatus* like, std::string& name) {
+    for (unsigned n = 0; n < 100; ++n) {
+        name = claimPrefix(parts.name) + std::to_string(ops.pid) + "-" + std::to_string(n);
+        const std::string claim = join(parts.folder, name);
+        std::string ignored;
+        if (!ops.read(claim, ignored)) continue; // an older claim of a process of this id
+        return replaceFile(ops, claim, parts, text, like);
+    }
+    return std::make_error_code(std::errc::file_exists).message();
+}
+
 std::string save(const std::string& path, const ProfileEdit& edit, std::string_view seed,
-                 const FileOps& ops, std::string* unlocked) {
+                 const FileOps& ops, std::string* unlocked, const ProfileMerge& merge) {
     if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory).message();
     std::string target;
     if (std::error_code err = ops.resolve(path, target)) return err.message();
     const SplitPath parts = split(target);
     // Held from reading the file to the rename, so that a rule the edit applies to the file's
     // values (the higher high score) holds for any number of copies saving at once.
-    const SaveLock lock(ops, parts);
+    const SaveLock lock(ops, parts, ops.lockWait);
     if (lock.Held())
         removeStaleTemps(ops, parts);
     else if (unlocked)
@@ -180,11 +233,45 @@ std::string save(const std::string& path, const ProfileEdit& edit, std::string_v
         old = seed;
     else if (err)
         return err.message();
+    const FileStatus* like = exists ? &status : nullptr;
 
     std::string text = old;
+    std::vector<std::string> folded;
+    if (merge) foldClaims(ops, parts, merge, text, folded);
     if (std::string reason = edit(text); !reason.empty()) return reason;
-    if (exists && text == old) return {};
-    return replaceFile(ops, target, parts, text, exists ? &status : nullptr);
+
+    if (merge && lock.HeldElsewhere()) {
+        std::string name;
+        if (std::string reason = leaveClaim(ops, parts, text, like, name); !reason.empty())
+            return reason;
+        if (unlocked) *unlocked += "; the save waits beside it in " + name + " to be folded in";
+        // What they held is in ours now.
+        for (const std::string& claim : folded) ops.remove(claim);
+        // The holder may have let go meanwhile, before it could see this claim: whoever takes
+        // the lock now folds it in.
+        const SaveLock late(ops, parts, std::chrono::milliseconds(0));
+        if (!late.Held()) return {};
+        std::string onFile;
+        if (ops.readForUpdate(target, onFile, status)) return {};
+        text = onFile;
+        folded.clear();
+        if (!foldClaims(ops, parts, merge, text, folded)) return {};
+        if (!replaceFile(ops, target, parts, text, &status).empty()) return {};
+        for (const std::string& claim : folded) ops.remove(claim);
+        return {};
+    }
+
+    if (!exists || text != old)
+        if (std::string reason = replaceFile(ops, target, parts, text, like); !reason.empty())
+            return reason;
+    if (!merge || !lock.Held()) return {};
+    // A copy that gave up waiting for us while we were in our save left a claim, later than our
+    // own save: fold it in over ours. Each round only adds claims; a handful is plenty.
+    for (int round = 0; round < 8 && foldClaims(ops, parts, merge, text, folded); ++round)
+        if (std::string reason = replaceFile(ops, target, parts, text, like); !reason.empty())
+            return reason;
+    for (const std::string& claim : folded) ops.remove(claim);
+    return {};
 }
 
 } // namespace
@@ -205,9 +292,9 @@ std::optional<std::string> ReadProfileFile(const std::string& path, const FileOp
 }
 
 std::string SaveProfile(const std::string& path, const ProfileEdit& edit, std::string_view seed,
-                        const FileOps& ops, std::string* unlocked) {
+                        const FileOps& ops, std::string* unlocked, const ProfileMerge& merge) {
     try {
-        return save(path, edit, seed, ops, unlocked);
+        return save(path, edit, seed, ops, unlocked, merge);
     } catch (const std::bad_alloc&) {
         return "Out of memory";
     } catch (const std::exception& e) {
@@ -217,9 +304,25 @@ std::string SaveProfile(const std::string& path, const ProfileEdit& edit, std::s
 
 void WithSaveLock(const std::string& folder, std::string_view name, const FileOps& ops,
                   const std::function<void(bool held)>& work, std::string* unlocked) {
-    const SaveLock lock(ops, {folder, std::string(name)});
+    const SaveLock lock(ops, {folder, std::string(name)}, ops.lockWait);
     if (!lock.Held() && unlocked) *unlocked = lock.Why();
     work(lock.Held());
+}
+
+std::optional<std::string> ReadProfileWithClaims(const std::string& path, const ProfileMerge& merge,
+                                                 const FileOps& ops) {
+    try {
+        std::string bytes;
+        const bool found = !ops.read(path, bytes);
+        std::string target;
+        if (path.empty() || ops.resolve(path, target)) target = path;
+        std::vector<std::string> folded;
+        if (target.empty() || !foldClaims(ops, split(target), merge, bytes, folded))
+            return found ? std::optional<std::string>(bytes) : std::nullopt;
+        return bytes;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::string WriteProfileValues(std::string_view section, ProfileValues values,

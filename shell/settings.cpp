@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace varo {
 namespace {
@@ -27,6 +28,22 @@ std::string utf8Of(const fs::path& path) {
 
 const std::string& readPathOf(const Game& g) {
     return g.SettingsReadPath.empty() ? g.SettingsPath : g.SettingsReadPath;
+}
+
+// A save that another copy's lock kept out of VARO.INI came after the one on file: its wait and
+// sound option win, and the higher of the two high scores.
+void foldClaim(std::string& bytes, std::string_view claim) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const char* key : {"WEI", "SE"})
+        if (auto v = FindProfileValue(claim, kSettingsSection, key)) values.emplace_back(key, *v);
+    if (FindProfileValue(claim, kSettingsSection, "HISCORE")) {
+        const auto claimed =
+            static_cast<std::int32_t>(ProfileInt(claim, kSettingsSection, "HISCORE", 0));
+        const auto onFile =
+            static_cast<std::int32_t>(ProfileInt(bytes, kSettingsSection, "HISCORE", claimed));
+        values.emplace_back("HISCORE", std::to_string(std::max(onFile, claimed)));
+    }
+    if (!values.empty()) SetProfileValues(bytes, kSettingsSection, values);
 }
 
 } // namespace
@@ -98,7 +115,10 @@ SettingsFiles SettingsFilesFor(const std::string& exeDir) {
 }
 
 void LoadSettings(Game& g) {
-    const std::string bytes = ReadProfileFile(readPathOf(g)).value_or("");
+    // Saves that another copy's lock held back count as saved.
+    const std::string bytes = readPathOf(g) == g.SettingsPath
+                                  ? ReadProfileWithClaims(g.SettingsPath, foldClaim).value_or("")
+                                  : ReadProfileFile(readPathOf(g)).value_or("");
     // A wait outside the 16-bit range of the variable keeps the default.
     auto wei = static_cast<std::int32_t>(ProfileInt(bytes, kSettingsSection, "WEI", 30));
     g.WaitMs = static_cast<std::int16_t>(wei >= -32768 && wei <= 32767 ? wei : 30);
@@ -147,7 +167,7 @@ void SaveSettings(Game& g) {
         return SetProfileValues(bytes, kSettingsSection, values);
     };
     std::string unlocked;
-    std::string error = SaveProfile(path, edit, seed, SystemFileOps(), &unlocked);
+    std::string error = SaveProfile(path, edit, seed, SystemFileOps(), &unlocked, foldClaim);
     if (!error.empty()) {
         std::fprintf(stderr, "varo: could not save the settings to %s: %s\n", path.c_str(),
                      error.c_str());

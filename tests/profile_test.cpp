@@ -675,7 +675,7 @@ TEST_F(ProfileTest, ALockThatCannotBeHadDelaysTheSaveOnlyBriefly) {
     } cases[] = {
         {"another copy stopped in its save",
          [](varo::FileOps& ops) { ops.lockWait = std::chrono::milliseconds(100); },
-         "another copy of the game held " + (dir_ / kLock).string() + " for longer than 100 ms"},
+         "another process held " + (dir_ / kLock).string() + " for longer than 100 ms"},
         {"a file system without locks",
          [](varo::FileOps& ops) {
              ops.tryLock = [](varo::FileHandle) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,12 +96,14 @@ TEST(SaveRace, TwoAndThreeCopiesSavingAtOnceKeepTheHighestScore) {
     }
 }
 
-// A copy stopped in the middle of its save holds the lock: the exit path waits a little, then
-// saves all the same and says so in one line.
+// A copy stopped in the middle of its save holds the lock: the exit path waits a little, says so
+// in one line and leaves its save beside VARO.INI, where the stopped copy's rename, whenever it
+// comes, cannot replace it. The game reads it from there, and the next save folds it in.
 TEST(SaveRace, ACopyStuckInItsSaveHoldsUpTheExitOnlyBriefly) {
     std::string pattern = (fs::temp_directory_path() / "varo-stuck-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string path = pattern + "/VARO.INI";
+    std::ofstream(path, std::ios::binary) << "[V ARO]\r\nWEI=30\r\nHISCORE=100\r\nSE=True\r\n";
     varo::FileOps ops = varo::SystemFileOps();
     varo::FileHandle held = -1;
     ASSERT_FALSE(ops.openLock(pattern + "/.VARO.INI.lock", held));
@@ -108,15 +111,36 @@ TEST(SaveRace, ACopyStuckInItsSaveHoldsUpTheExitOnlyBriefly) {
     varo::HeadlessToolkit tk;
     varo::Game g(tk);
     g.SettingsPath = path;
+    varo::LoadSettings(g);
     g.HiScore = 777;
+    g.WaitMs = 12;
     testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
     varo::SaveSettings(g);
+    const auto waited = std::chrono::steady_clock::now() - start;
     const std::string err = testing::internal::GetCapturedStderr();
-    ops.closeLock(held);
+    EXPECT_LT(waited, std::chrono::milliseconds(3000));
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("saved the settings to " + path + " without the lock"), std::string::npos)
         << err;
+    EXPECT_EQ(varo::GetPrivateProfileIntA(varo::kSettingsSection, "HISCORE", 0, path), 100u);
+
+    varo::Game next(tk); // started while the hold lasts
+    next.SettingsPath = path;
+    varo::LoadSettings(next);
+    EXPECT_EQ(next.HiScore, 777);
+    EXPECT_EQ(next.WaitMs, 12);
+
+    ops.closeLock(held);
+    testing::internal::CaptureStderr();
+    varo::SaveSettings(next);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(varo::GetPrivateProfileIntA(varo::kSettingsSection, "HISCORE", 0, path), 777u);
+    EXPECT_EQ(varo::GetPrivateProfileIntA(varo::kSettingsSection, "WEI", 0, path), 12u);
+    int left = 0;
+    for (const auto& entry : fs::directory_iterator(pattern))
+        left += entry.path().filename().string().starts_with(".VARO.INI.unlocked-");
+    EXPECT_EQ(left, 0);
     fs::remove_all(pattern);
 }
 
