@@ -3,6 +3,7 @@
 #include "app/recorded_game.h"
 #include "app/standard_descriptors.h"
 #include "gfx/headless.h"
+#include "gfx/sdl/display_loss.h"
 #include "gfx/sdl/sdl_toolkit.h"
 #include "gfx/sdl/session_bus.h"
 #include "gfx/sdl/ttf_text.h"
@@ -20,6 +21,8 @@
 int main(int argc, char** argv) {
     using namespace varo;
     IgnoreSignalsOfFailedWrites();
+    // Before anything can open the display: SDL's video, and the font thread's libraries.
+    InstallDisplayLossHandler();
     OpenClosedStandardDescriptors();
     CommandLine args = ParseCommandLine(argc, argv);
     if (!args.error.empty()) return ReportCommandLine(args);

@@ -39,7 +39,6 @@ void PrepareGame(Game& g) {
 
     Form_Load(g);
     SetUpDragAreas(g);
-    g.tk->SetSessionEndHandler([&g] { ExitPath(g); });
     // The second detection is on purpose, not a slip: the load handler looked when the window
     // was made, and this look, just before the rest position is read, is the one that counts.
     // A stick that stopped answering in between disables the item or hands over to the other
@@ -64,6 +63,8 @@ void StartUp(Game& g) {
         g.SettingsOtherPath = files.other;
     }
     LoadSettings(g);
+    // Only now: an end before the settings are read would save the defaults over them.
+    g.tk->SetSessionEndHandler([&g] { ExitPath(g); });
     g.GameMode = 0;
 }
 

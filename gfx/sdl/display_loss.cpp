@@ -11,33 +11,43 @@ namespace varo {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// Xlib's own I/O error handler prints its "fatal IO error" message; ours says what happens next.
-int quietIoError(Display*) { return 0; }
+// Xlib's handler takes nothing but the display: the one window's state is found here.
+DisplayLoss::State* watched = nullptr;
 
-// Called once the connection is gone. Returning (instead of Xlib's exit) leaves the display in
-// a failed state where most further calls return at once; the ones that wait for an event never
-// return, so once the settings are saved the process ends here.
-void noteLoss(Display*, void* data) {
-    auto* state = static_cast<DisplayLoss::State*>(data);
-    state->happened = true;
-    if (state->ending) {
-        std::fprintf(stderr, "varo: lost the connection to the display; ending\n");
-        EndAfterDisplayLoss();
+int onLoss(Display*) {
+    DisplayLoss::State* state = watched;
+    if (state != nullptr && !state->happened && !state->ending && state->save) {
+        state->happened = true;
+        std::fprintf(stderr, "varo: lost the connection to the display; saving and ending\n");
+        state->save(); // ends the process
     }
-    std::fprintf(stderr, "varo: lost the connection to the display; saving and ending\n");
+    std::fprintf(stderr, "varo: lost the connection to the display; ending\n");
+    EndAfterDisplayLoss();
 }
 #endif
 
 } // namespace
 
+void InstallDisplayLossHandler() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    XSetIOErrorHandler(onLoss);
+#endif
+}
+
 DisplayLoss::DisplayLoss(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    const X11Window x = X11DisplayOf(window);
-    if (!x) return;
-    XSetIOErrorHandler(quietIoError);
-    XSetIOErrorExitHandler(x.display, noteLoss, &state_);
+    if (!X11DisplayOf(window)) return;
+    InstallDisplayLossHandler(); // where the program did not already
+    watched = &state_;
+    watched_ = true;
 #else
     (void)window;
+#endif
+}
+
+DisplayLoss::~DisplayLoss() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (watched_) watched = nullptr;
 #endif
 }
 

@@ -16,13 +16,19 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace varo {
 
@@ -140,6 +146,11 @@ class SdlToolkit final : public ToolkitBackend {
     }
 
     std::string ExecutableDir() override { return SdlExecutableDir(); }
+
+    // The display's loss ends the process from inside Xlib, with no later chance for an event.
+    void SetSessionEndHandler(std::function<void()> handler) override {
+        displayLoss_.OnLoss(std::move(handler));
+    }
 
     [[noreturn]] void EndProcess() override {
         // SDL's teardown talks to the display, which may be gone, or go while it does.
@@ -361,6 +372,31 @@ class SdlToolkit final : public ToolkitBackend {
     DisplayLoss displayLoss_;
 };
 
+// What the game holds open once it runs: the standard three, the X connection and its helpers,
+// the faces, the sound device.
+constexpr rlim_t kDescriptorsNeeded = 16;
+
+// Says why no window could be had. A process short of file descriptors cannot connect to the X
+// server either, and SDL then reports what it reports for a missing one; the descriptor the
+// connection lacked may be free again by now (the font thread lets go of some), so a limit too
+// low for the game counts as that reason too.
+void sayNoWindow(const std::string& reason) {
+    int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const bool exhausted = probe < 0 && errno == EMFILE;
+    if (probe >= 0) close(probe);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
+        (exhausted || limit.rlim_cur < kDescriptorsNeeded)) {
+        std::fprintf(stderr,
+                     "varo: cannot open a window: too many open files (EMFILE): this process may "
+                     "open %llu and the game needs about %llu; raise the limit (ulimit -n)\n",
+                     static_cast<unsigned long long>(limit.rlim_cur),
+                     static_cast<unsigned long long>(kDescriptorsNeeded));
+        return;
+    }
+    std::fprintf(stderr, "varo: cannot open a window: %s. Is DISPLAY set?\n", reason.c_str());
+}
+
 } // namespace
 
 std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
@@ -391,14 +427,14 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
         }
     }
     if (videoFailed != 0) {
-        std::fprintf(stderr, "varo: cannot open a window: %s. Is DISPLAY set?\n", SDL_GetError());
+        sayNoWindow(SDL_GetError());
         return nullptr;
     }
     // With no display SDL quietly falls back to an invisible window; only tests ask for one.
     const char* driver = SDL_GetCurrentVideoDriver();
     if ((asked == nullptr || *asked == '\0') && driver != nullptr &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        std::fprintf(stderr, "varo: cannot open a window: no display found. Is DISPLAY set?\n");
+        sayNoWindow("no display found");
         SDL_Quit();
         return nullptr;
     }
@@ -413,7 +449,7 @@ std::unique_ptr<Toolkit> CreateSdlToolkit(const SdlOptions& options) {
                                           kWindowWidth * scale, kWindowHeight * scale,
                                           SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
-        std::fprintf(stderr, "varo: cannot open a window: %s. Is DISPLAY set?\n", SDL_GetError());
+        sayNoWindow(SDL_GetError());
         SDL_Quit();
         return nullptr;
     }
