@@ -28,13 +28,18 @@ constexpr DWORD kHeldOpenStepMs = 50;
 
 bool heldOpen(DWORD err) { return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION; }
 
+// A rename over a file that another program holds open, even with read and write sharing, is
+// refused as access denied. The save has already opened the file for writing and made its new
+// file in the same folder, so at the rename that is the hold too.
+bool heldOpenForRename(DWORD err) { return heldOpen(err) || err == ERROR_ACCESS_DENIED; }
+
 // Runs `attempt` (true on success, else with the thread's last error set) until it succeeds,
 // fails for another reason, or the wait for a hold is over.
-template <class Attempt> bool untilNotHeld(Attempt attempt) {
+template <class Attempt> bool untilNotHeld(Attempt attempt, bool (*held)(DWORD) = heldOpen) {
     for (DWORD waited = 0;; waited += kHeldOpenStepMs) {
         if (attempt()) return true;
         DWORD err = GetLastError();
-        if (!heldOpen(err) || waited >= kHeldOpenWaitMs) {
+        if (!held(err) || waited >= kHeldOpenWaitMs) {
             SetLastError(err);
             return false;
         }
@@ -169,12 +174,15 @@ std::error_code replace(const std::string& from, const std::string& to) {
     const std::filesystem::path source = widePath(from), target = widePath(to);
     // The file keeps its attributes through the rename: it goes in place visible.
     SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return untilNotHeld([&] {
-        return MoveFileExW(source.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    })
-               ? std::error_code()
-               : lastError();
+    const bool moved = untilNotHeld(
+        [&] {
+            return MoveFileExW(source.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        },
+        heldOpenForRename);
+    if (moved) return {};
+    const DWORD err = GetLastError();
+    return heldOpenForRename(err) ? std::error_code(SaveRefusal::HeldOpen) : errorOf(err);
 }
 
 // The same rename, refused where the name is taken (ERROR_ALREADY_EXISTS).

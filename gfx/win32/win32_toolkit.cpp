@@ -307,7 +307,12 @@ class Win32Toolkit final : public ToolkitBackend {
         case WM_QUERYENDSESSION: return TRUE;
         case WM_ENDSESSION:
             // The process may be ended as soon as this returns: save now, and end it ourselves.
-            if (wp && sessionEnd_) sessionEnd_();
+            // The session manager waits for our answer before it tells the next program, and
+            // the exit path never returns: answer first, or no other program hears of the end.
+            if (wp && sessionEnd_) {
+                ReplyMessage(0);
+                sessionEnd_();
+            }
             return 0;
         case WM_KEYDOWN: pushKey(EventKind::KeyDown, wp, lp); return 0;
         case WM_KEYUP: pushKey(EventKind::KeyUp, wp, lp); return 0;
