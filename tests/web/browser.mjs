@@ -692,8 +692,10 @@ test("a game by touch: a tap starts it, a thumb steers while the other fires, to
     const bytes = Buffer.from(Array.from(kept[name], (c) => c.charCodeAt(0)));
     const events = recordedEvents(bytes);
     assert.equal(events.end, 0, "the recording ends at game over");
+    // Without the wait the game may be over before a held key's first repeat; the repeats'
+    // recording is checked where fire is held for a second at the game's pace, below.
     assert.equal(events.mouse, 0, `no mouse records from the fingers: ${JSON.stringify(events)}`);
-    assert.ok(events.zDown >= 1 && events.zRepeat > 0, `the held fire repeats as a held key: ${JSON.stringify(events)}`);
+    assert.ok(events.zDown >= 2, `the taps and the fire button press Z: ${JSON.stringify(events)}`);
     const out = checkOnLinux(t, name.slice("varo:/replays/".length), bytes);
     if (out !== null) assert.match(out, /^frames \d+, score \d+, game over, ok\n$/);
     assert.deepEqual(page.errors, []);
@@ -721,7 +723,7 @@ test("by tap: a menu item chosen, TITLE back to the title, QUIT saves and ends",
     await page.context().close();
 });
 
-test("a held fire control repeats as a held key; a lost touch lets go of every key", async () => {
+test("a held fire control repeats as a held key, recorded as one; a lost touch lets go of every key", async (t) => {
     const page = await openAs(phone);
     const cdp = await page.context().newCDPSession(page);
     const v = await boxes(page);
@@ -773,6 +775,19 @@ test("a held fire control repeats as a held key; a lost touch lets go of every k
         if (!gone) await fingers(cdp, "touchEnd", []);
         assert.equal(await page.evaluate(() => window.queued.length), after, `${name}: the fingers' end adds nothing`);
     }
+    // TITLE ends the game, whose recording holds the repeats and plays back on Linux.
+    await page.touchscreen.tap(...middle(v.keys[0]));
+    const kept = await until("the recording", async () => {
+        const all = await replaysOf(page);
+        return Object.keys(all).length > 0 && all;
+    });
+    const [name] = Object.keys(kept);
+    const bytes = Buffer.from(Array.from(kept[name], (c) => c.charCodeAt(0)));
+    const events = recordedEvents(bytes);
+    assert.equal(events.end, 1, "the recording ends back at the title");
+    assert.ok(events.zRepeat >= 3 * 5 && events.mouse === 0, `the repeats are recorded: ${JSON.stringify(events)}`);
+    const out = checkOnLinux(t, name.slice("varo:/replays/".length), bytes);
+    if (out !== null) assert.match(out, /^frames \d+, score \d+, back to the title, ok\n$/);
     assert.deepEqual(page.errors, []);
     await page.context().close();
 });
