@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -54,19 +53,27 @@ std::optional<std::string> readFile(const std::string& path, std::string& why) {
         why = "it is too large to be a replay (" + std::to_string(size) + " bytes)";
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
+    // Through stdio rather than a stream: the page links this reader too, and the iostreams
+    // would cost it more than the rest of the playback together.
+#ifdef _WIN32
+    std::FILE* in = _wfopen(file.c_str(), L"rb");
+#else
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+#endif
     if (!in) {
         why = "it cannot be opened";
         return std::nullopt;
     }
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
         why = "it cannot be read";
         return std::nullopt;
     }
     // One that shrank since is read as far as it goes now, and the reader says it is cut short.
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    bytes.resize(got);
     return bytes;
 }
 
