@@ -308,17 +308,31 @@ test("a recording made on Linux, dropped on the page, plays to its end there; Es
     assert.deepEqual(page.errors, []);
 });
 
-test("a file that is not a whole replay is named as such, and Esc goes back to the game", async () => {
+test("a file cut short, or one that differs, stops with the desktop's line; Esc or Stop goes back", async () => {
     const fixture = readFileSync(`${source}/tests/fixtures/game_over.varo-replay`);
-    const page = await open(ini(30, 1000));
-    await drop(page, "cut.varo-replay", fixture.subarray(0, 2000));
-    const v = await until("the verdict", async () => {
-        const v = await looks(page);
-        return v.title === "V ARO replay not played" && v;
-    });
-    assert.equal(v.line, "Replay not played");
-    assert.match(v.whole, /cannot play the replay cut\.varo-replay: /);
-    await page.keyboard.press("Escape");
-    await gameRuns(page);
-    assert.deepEqual(page.errors, []);
+    // One byte of the first checkpoint changed: the game's state there is not the recorded one.
+    const differs = Buffer.from(fixture);
+    differs[200] ^= 0x5a;
+    const cases = [
+        ["cut.varo-replay", fixture.subarray(0, 2000), "Replay not played", /^cannot play the replay cut\.varo-replay: /, "Escape"],
+        ["differs.varo-replay", differs, "Replay stopped",
+         /^replay differs\.varo-replay: frame 30 differs from the recording: the game's state\./, "Stop"],
+    ];
+    for (const [name, bytes, line, whole, leave] of cases) {
+        const page = await open(ini(30, 1000));
+        await drop(page, name, bytes);
+        const v = await until(`the verdict on ${name}`, async () => {
+            const v = await looks(page);
+            return v.title === `V ARO ${line.toLowerCase()}` && v;
+        });
+        assert.equal(v.line, line, name);
+        assert.match(v.whole, whole, name);
+        await new Promise((r) => setTimeout(r, 300));
+        assert.equal((await looks(page)).line, line, `${name}: the line stays until the player has read it`);
+        if (leave === "Stop") await page.click("#replay-stop");
+        else await page.keyboard.press(leave);
+        await gameRuns(page);
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+    }
 });
