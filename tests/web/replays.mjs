@@ -295,7 +295,14 @@ test("a recording made on Linux, dropped on the page, plays to its end there; Es
     }
     // The fixture was played without the wait: its recorded clock runs fast.
     const end = await replayEnded(page, 60000);
-    assert.match(end.whole, /frames 10386, score 7495, game over/);
+    // What the Linux build's --check says of it (tests/fixtures/replays.txt, which
+    // tools/remake-fixtures rewrites with the fixture).
+    const checked = readFileSync(`${source}/tests/fixtures/replays.txt`, "utf8")
+        .split("\n")
+        .find((line) => line.startsWith("game_over.varo-replay "));
+    assert.ok(checked, "replays.txt names the fixture");
+    const outcome = checked.replace(/^\S+ /, "").replace(/, ok$/, "");
+    assert.ok(end.whole.includes(outcome), `the page says "${outcome}": ${end.whole}`);
     assert.match(end.line, /ended/);
     assert.deepEqual(end.size, size, "the picture keeps its scale at the end");
     if (shots) await page.screenshot({ path: `${shots}/replay-ended.png` });
