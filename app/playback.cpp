@@ -24,8 +24,29 @@ const char* endingOf(ReplayEnd how) {
     case ReplayEnd::GameOver: return "game over";
     case ReplayEnd::Title: return "back to the title";
     case ReplayEnd::Exit: return "exit";
+    case ReplayEnd::Bound: return "stopped at the bound";
     }
     return "ended";
+}
+
+#ifdef __EMSCRIPTEN__
+constexpr const char* kClose = "Stop or Esc goes back to the game";
+#else
+constexpr const char* kClose = "Esc or closing the window quits";
+#endif
+
+// What the window says of a recording's end.
+std::string viewerEnding(const ReplayRecord& end) {
+    const std::string score = "with score " + std::to_string(end.score);
+    switch (end.end) {
+    case ReplayEnd::GameOver: return "Game over " + score + ".";
+    case ReplayEnd::Title: return "Back to the title " + score + ".";
+    case ReplayEnd::Exit: return "The game was closed " + score + ".";
+    case ReplayEnd::Bound:
+        return "The recording stops here, " + score +
+               ": it holds the most a replay may, and the game went on unrecorded.";
+    }
+    return {};
 }
 
 // A replay is a file a player may have been handed by a stranger. What is not a regular file (a
@@ -137,12 +158,21 @@ PlaybackReport play(Toolkit& screen, const std::string& path, bool check,
             switch (result.why) {
             case PlaybackEnded::Why::End:
                 if (atEnd) atEnd(summary + endingOf(result.end.end));
-                tk.HoldLastPicture();
+                tk.HoldLastPicture(
+                    {"V ARO  replay ended", "REPLAY ENDED", viewerEnding(result.end), kClose});
                 return {0, check ? summary + endingOf(result.end.end) + ", ok\n" : "", ""};
             case PlaybackEnded::Why::Stopped: return {0, "", ""};
-            case PlaybackEnded::Why::Differs:
-                return {1, check ? summary + result.message + "\n" : "",
-                        "varo: replay " + path + ": " + result.message + "\n"};
+            case PlaybackEnded::Why::Differs: {
+                std::string err = "varo: replay " + path + ": " + result.message + "\n";
+                if (!check) {
+                    // Said at once, not when the viewer closes the window.
+                    std::fputs(err.c_str(), stderr);
+                    err.clear();
+                    tk.HoldLastPicture(
+                        {"V ARO  replay stopped", "REPLAY STOPPED", result.message, kClose});
+                }
+                return {1, check ? summary + result.message + "\n" : "", err};
+            }
             case PlaybackEnded::Why::Broken: why = result.message; break;
             }
         }

@@ -11,8 +11,6 @@ constexpr std::size_t kMaxText = 64;
 constexpr std::size_t kMaxState = 4096;
 // Longer runs are written as several; a file cannot make one small record stand for millions.
 constexpr std::uint64_t kMaxRun = 4096;
-// More records than hours of play would make; a file cannot keep the playback busy forever.
-constexpr std::uint64_t kMaxRecords = std::uint64_t{1} << 28;
 
 // The low four bits of an op byte say what follows; the high four a count or a small value.
 enum Op : std::uint8_t {
@@ -389,7 +387,7 @@ bool ReplayReader::readCheck() {
 }
 
 bool ReplayReader::readEnd(std::uint8_t how) {
-    if (how > static_cast<int>(ReplayEnd::Exit))
+    if (how > static_cast<int>(ReplayEnd::Bound))
         return fail("the end record names an unknown ending");
     std::int64_t score = 0;
     std::uint64_t presents = 0;
@@ -464,7 +462,7 @@ std::string CheckReplayFile(std::string_view bytes) {
     ReplayReader reader;
     if (!reader.OpenView(bytes)) return reader.error();
     for (std::uint64_t n = 0; reader.Next(); ++n)
-        if (n > kMaxRecords) return "the replay is longer than any game";
+        if (n >= kReplayMaxRecords) return "the replay is longer than any game";
     if (!reader.error().empty()) return reader.error();
     return {};
 }

@@ -17,6 +17,12 @@ namespace varo {
 constexpr std::uint8_t kReplayFormatVersion = 1;
 // Larger files are refused unread; an hour of play is a few megabytes.
 constexpr std::size_t kReplayMaxBytes = 256u << 20;
+// A file whose records (its end among them) would make more readings is refused: more than
+// hours of play make, so a file cannot keep the playback busy forever.
+constexpr std::uint64_t kReplayMaxRecords = std::uint64_t{1} << 28;
+// No record takes more bytes than this, with the run that its coming writes out and the end
+// record after it: what a recorder keeps free below kReplayMaxBytes.
+constexpr std::size_t kReplayRecordMostBytes = 128;
 // A checkpoint every this many presents.
 constexpr std::uint64_t kReplayCheckEvery = 30;
 
@@ -29,8 +35,9 @@ struct ReplayHeader {
     std::vector<std::int64_t> state;
 };
 
-// How the recorded game ended.
-enum class ReplayEnd : std::uint8_t { GameOver, Title, Exit };
+// How the recorded game ended; Bound: the recording stopped before a reader's bounds while the
+// game went on.
+enum class ReplayEnd : std::uint8_t { GameOver, Title, Exit, Bound };
 
 // One value that crossed the seam, or a checkpoint, or the end.
 struct ReplayRecord {

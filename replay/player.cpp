@@ -1,7 +1,12 @@
 #include "replay/player.h"
 
+#include "gfx/window_frame.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 namespace varo {
 
@@ -25,12 +30,46 @@ const char* nameOf(Kind k) {
 // How often, at most, the viewer's window is asked for events while the game runs ahead.
 constexpr std::uint32_t kLookEveryMs = 10;
 
+constexpr std::string_view kGameName = "V ARO";
+const FontSpec kHeadlineFont{"Modern", 15, true, false};
+const FontSpec kLineFont{"Modern", 12, true, false};
+
+// The words of `text` in lines no wider than `width`, as the font measures them.
+std::vector<std::string> wrap(std::string_view text, int width, TextCache& cache, Toolkit& tk,
+                              const FontSpec& font) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+        std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (!line.empty() && RenderCached(cache, tk, font, longer).w > width) {
+            lines.push_back(line);
+            longer = word;
+        }
+        line = std::move(longer);
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 } // namespace
 
 PlaybackToolkit::PlaybackToolkit(Toolkit& screen, ReplayReader& reader, Options options,
                                  MenuBar viewerMenu)
     : screen_(screen), reader_(reader), options_(options), menu_(std::move(viewerMenu)) {
-    if (options_.window) nativeMenu_ = screen_.ShowNativeMenu(menu_);
+    if (!options_.window) return;
+    nativeMenu_ = screen_.ShowNativeMenu(menu_);
+    SetCaption(kGameName);
+}
+
+void PlaybackToolkit::SetCaption(std::string_view utf8) {
+    std::string caption(kGameName);
+    caption += "  replay";
+    caption +=
+        utf8.starts_with(kGameName) ? utf8.substr(kGameName.size()) : "  " + std::string(utf8);
+    screen_.SetCaption(caption);
 }
 
 void PlaybackToolkit::Start(std::function<ReplayCheck()> check, std::string otherVersion) {
@@ -207,11 +246,47 @@ void PlaybackToolkit::viewerCommand(MenuId id) {
     }
 }
 
-void PlaybackToolkit::HoldLastPicture() {
+// A dark band across the middle of the playfield with the lines in it. Drawn on the presenter's
+// own copy of the last picture, after the last checkpoint: the game's frame never holds it.
+void PlaybackToolkit::drawEnding(const Ending& ending) {
+    constexpr int kMargin = 8, kGap = 4;
+    std::vector<std::pair<std::string, const FontSpec*>> lines = {
+        {ending.headline, &kHeadlineFont}};
+    std::string detail = ending.detail;
+    if (!detail.empty() && detail[0] >= 'a' && detail[0] <= 'z') detail[0] -= 'a' - 'A';
+    for (std::string& l : wrap(detail, kPanelLeft - 2 * kMargin, text_, screen_, kLineFont))
+        lines.push_back({std::move(l), &kLineFont});
+    lines.push_back({ending.close, &kLineFont});
+    int height = kMargin;
+    for (const auto& [text, font] : lines)
+        height += std::max(RenderCached(text_, screen_, *font, text).h, 8) + kGap;
+    height += kMargin - kGap;
+    const int top = kMenuBarHeight + (kPlayfieldRows - height) / 2;
+    for (int y = std::max(top, kMenuBarHeight); y < std::min(top + height, picture_.h); ++y) {
+        std::uint32_t* row = picture_.row(y);
+        for (int x = 0; x < std::min(kPanelLeft, picture_.w); ++x) row[x] = row[x] >> 2 & 0x3F3F3F;
+    }
+    int y = top + kMargin;
+    const ClipRect band{0, top, kPanelLeft, top + height};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextBitmap& t = RenderCached(text_, screen_, *lines[i].second, lines[i].first);
+        DrawText(picture_, (kPanelLeft - t.w) / 2, y, t, i == 0 ? kWhite : Rgb(200, 200, 200),
+                 band);
+        y += std::max(t.h, 8) + kGap;
+    }
+}
+
+void PlaybackToolkit::HoldLastPicture(const Ending& ending) {
     if (!options_.window) return;
     started_ = false;
+    screen_.SetCaption(ending.caption);
+    if (havePicture_) drawEnding(ending);
+    const Image held = picture_;
     try {
         for (;;) {
+            // The viewer's menu draws itself over the picture; each showing starts from the
+            // held one, so that a menu once closed leaves nothing behind.
+            picture_ = held;
             showPicture();
             screen_.WaitEvent(100);
             viewerEvents();

@@ -43,8 +43,15 @@ class PlaybackToolkit final : public Toolkit {
     std::uint64_t presents() const { return presents_; }
     // The game returned from play: the recording must end here too.
     [[noreturn]] void Finish();
-    // Shows the last picture until the viewer closes the window or presses Esc.
-    void HoldLastPicture();
+    // Shows the last picture, with the lines over it that say how the playback ended and how to
+    // close the window, until the viewer closes it or presses Esc.
+    struct Ending {
+        std::string caption;  // the window's: "V ARO  replay ended"
+        std::string headline; // "REPLAY ENDED"
+        std::string detail;   // how the game ended, or what differs
+        std::string close;    // how the viewer closes it
+    };
+    void HoldLastPicture(const Ending& ending);
 
     std::uint32_t TimeGetTime() override;
     bool PollEvent(InputEvent& ev) override;
@@ -52,7 +59,8 @@ class PlaybackToolkit final : public Toolkit {
     bool KeyIsDown(int key) override;
     void Present(const WindowFrame& frame) override;
     void ShowWindow() override { screen_.ShowWindow(); }
-    void SetCaption(std::string_view utf8) override { screen_.SetCaption(utf8); }
+    // The window says that it shows a replay: "V ARO  replay  fps:34".
+    void SetCaption(std::string_view utf8) override;
     void SetWindowIcon(const IconImage& icon) override { screen_.SetWindowIcon(icon); }
     void BeginWindowDrag() override {}
     void SetDragAreas(std::span<const PictureRect> areas) override { screen_.SetDragAreas(areas); }
@@ -81,6 +89,7 @@ class PlaybackToolkit final : public Toolkit {
     void viewerEvent(const InputEvent& ev);
     void viewerCommand(MenuId id);
     void showPicture();
+    void drawEnding(const Ending& ending);
     bool MenuChecked(MenuId id) const {
         const MenuItem* item = FindMenuItem(menu_, id);
         return item && item->checked;

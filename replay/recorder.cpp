@@ -1,5 +1,6 @@
 #include "replay/recorder.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace varo {
@@ -39,21 +40,62 @@ void ReplayRecorder::Begin(const ReplayHeader& header, std::function<ReplayCheck
     writer_ = std::make_unique<ReplayWriter>(header);
     check_ = std::move(check);
     presents_ = 0;
+    records_ = 0;
+    stopped_.clear();
 }
 
 std::string ReplayRecorder::End(ReplayEnd how, std::int64_t score) {
-    if (!writer_) return {};
-    ReplayRecord r;
-    r.kind = Kind::End;
-    r.end = how;
-    r.score = score;
-    r.present = presents_;
-    writer_->Add(r);
-    std::string bytes = writer_->Finish();
-    total_ += bytes.size();
-    writer_.reset();
+    std::string bytes;
+    if (writer_) {
+        ReplayRecord r;
+        r.kind = Kind::End;
+        r.end = how;
+        r.score = score;
+        r.present = presents_;
+        writer_->Add(r);
+        endScore_ = score;
+        bytes = writer_->Finish();
+        total_ += bytes.size();
+        writer_.reset();
+    } else {
+        bytes = std::move(stopped_);
+        stopped_.clear();
+    }
     check_ = nullptr;
     return bytes;
+}
+
+void ReplayRecorder::add(const ReplayRecord& r) {
+    if (!writer_) return;
+    // Room for this record and the end after it, within both of the reader's bounds.
+    if (records_ + 2 > bounds_.records ||
+        writer_->size() + kReplayRecordMostBytes > bounds_.bytes) {
+        stopAtTheBound();
+        return;
+    }
+    writer_->Add(r);
+    ++records_;
+}
+
+void ReplayRecorder::stopAtTheBound() {
+    const std::size_t size = writer_->size();
+    const std::uint64_t records = records_;
+    ReplayCheck c = check_ ? check_() : ReplayCheck{};
+    ReplayRecord r;
+    r.kind = Kind::End;
+    r.end = ReplayEnd::Bound;
+    r.score = c.score;
+    r.present = presents_;
+    writer_->Add(r);
+    endScore_ = c.score;
+    stopped_ = writer_->Finish();
+    total_ += stopped_.size();
+    writer_.reset();
+    std::fprintf(stderr,
+                 "varo: this game's replay stops at frame %llu, the most a replay may hold "
+                 "(%llu readings, %zu bytes); the game goes on unrecorded\n",
+                 static_cast<unsigned long long>(presents_),
+                 static_cast<unsigned long long>(records), size);
 }
 
 std::uint32_t ReplayRecorder::TimeGetTime() {
@@ -67,7 +109,7 @@ bool ReplayRecorder::PollEvent(InputEvent& ev) {
     if (writer_) {
         ReplayRecord r = record(Kind::Poll);
         if (got) r.ev = ev;
-        writer_->Add(r);
+        add(r);
     }
     return got;
 }
@@ -87,7 +129,7 @@ void ReplayRecorder::Present(const WindowFrame& frame) {
     r.present = presents_;
     r.stateHash = c.stateHash;
     if (c.inPlay) r.pictureHash = PictureHash(frame);
-    writer_->Add(r);
+    add(r);
 }
 
 unsigned ReplayRecorder::JoyGetNumDevs() {

@@ -16,6 +16,13 @@ namespace varo {
 struct ReplayCheck {
     std::uint64_t stateHash = 0;
     bool inPlay = false;
+    std::int64_t score = 0; // what an end record holds when the recording stops at the bound
+};
+
+// The most a recording may hold: the reader's bounds, or smaller ones for a test.
+struct ReplayBounds {
+    std::uint64_t records = kReplayMaxRecords;
+    std::size_t bytes = kReplayMaxBytes;
 };
 
 // The playfield's hash, as both the recording and the playback take it.
@@ -23,13 +30,17 @@ std::uint64_t PictureHash(const WindowFrame& frame);
 
 class ReplayRecorder final : public Toolkit {
   public:
-    explicit ReplayRecorder(Toolkit& inner) : inner_(inner) {}
+    explicit ReplayRecorder(Toolkit& inner, ReplayBounds bounds = {})
+        : inner_(inner), bounds_(bounds) {}
 
     // Starts the record of one game; check() is asked for the game's state at each checkpoint.
     void Begin(const ReplayHeader& header, std::function<ReplayCheck()> check);
-    bool recording() const { return writer_ != nullptr; }
-    // Ends the record; the file's bytes, or nothing when no game was being recorded.
+    // A game is being recorded, or was until its recording reached the bounds.
+    bool recording() const { return writer_ != nullptr || !stopped_.empty(); }
+    // Ends the record; the file's bytes, or nothing when no game was being recorded. A record
+    // that reached the bounds ended there, with the score then, which endScore() tells.
     std::string End(ReplayEnd how, std::int64_t score);
+    std::int64_t endScore() const { return endScore_; }
     // Runs just before the process ends, so that the game being played can still be kept.
     void OnEndProcess(std::function<void()> fn) { beforeEnd_ = std::move(fn); }
     // The bytes recorded so far: in the game under way, and in every game since the start.
@@ -62,11 +73,15 @@ class ReplayRecorder final : public Toolkit {
     }
 
   private:
-    void add(const ReplayRecord& r) {
-        if (writer_) writer_->Add(r);
-    }
+    void add(const ReplayRecord& r);
+    // Ends the record where one more reading could take it past the bounds.
+    void stopAtTheBound();
     Toolkit& inner_;
+    ReplayBounds bounds_;
     std::unique_ptr<ReplayWriter> writer_;
+    std::uint64_t records_ = 0; // in the game under way
+    std::string stopped_;       // the file of a record that reached the bounds
+    std::int64_t endScore_ = 0;
     std::function<ReplayCheck()> check_;
     std::function<void()> beforeEnd_;
     std::uint64_t presents_ = 0;

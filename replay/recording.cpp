@@ -9,7 +9,7 @@
 
 namespace varo {
 
-ReplayCheck CheckOf(const Game& g) { return {StateHash(g), g.GameMode == 1}; }
+ReplayCheck CheckOf(const Game& g) { return {StateHash(g), g.GameMode == 1, g.Score}; }
 
 std::string GameVersion() {
 #ifdef VARO_VERSION
@@ -60,9 +60,11 @@ void Recording::End(ReplayEnd how) {
     if (!on_ || !recorder_.recording()) return;
     std::string bytes = recorder_.End(how, g_.Score);
     const std::time_t when = std::time(nullptr);
-    const std::string path = SaveReplay(folder_, bytes, g_.Score, when);
+    // Named by the score it shows at its end, which a record stopped at the bound holds.
+    const std::int64_t score = recorder_.endScore();
+    const std::string path = SaveReplay(folder_, bytes, score, when);
     if (kept_)
-        kept_(path.empty() ? ReplayFileName(when, 0, g_.Score)
+        kept_(path.empty() ? ReplayFileName(when, 0, score)
                            : std::filesystem::path(path).filename().string(),
               bytes);
 }

@@ -54,3 +54,4 @@ varo_cross_test(picture_identity_test SOURCES picture_identity_test.cpp picture_
     LIBS varo_app)
 # Games recorded and played back by this build, and the fixtures other builds recorded.
 varo_cross_test(replay_file_test SOURCES replay_file_test.cpp LIBS varo_app)
+varo_cross_test(replay_viewer_test SOURCES replay_viewer_test.cpp LIBS varo_app)

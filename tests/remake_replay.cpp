@@ -83,6 +83,7 @@ const char* endingOf(ReplayEnd how) {
     case ReplayEnd::GameOver: return "game over";
     case ReplayEnd::Title: return "back to the title";
     case ReplayEnd::Exit: return "exit";
+    case ReplayEnd::Bound: return "stopped at the bound";
     }
     return "ended";
 }
