@@ -9,13 +9,17 @@
 // that each frame's pump waits once, as on a real window), without and with the recorder that
 // every real game runs through, and the bytes it writes per minute of that play.
 //
-// Usage: frame_bench [frames-per-scene] [whole-game-frames] [busy|quiet|whole|record]
+// The title screen apart: one turn of its loop (the background scrolled, "VARO" and the blinking
+// line blended over it, the window presented), and the two texts' blends alone.
+//
+// Usage: frame_bench [frames-per-scene] [whole-game-frames] [busy|quiet|title|whole|record]
 // (the third argument runs one part alone, for a profiler)
 
 #include "app/startup.h"
 #include "app/window_loop.h"
 #include "game/play.h"
 #include "game/screens.h"
+#include "gfx/draw_text.h"
 #include "gfx/headless.h"
 #include "gfx/sdl/ttf_text.h"
 #include "replay/recorder.h"
@@ -200,6 +204,78 @@ template <class Fill> Figures timeFrames(Game& g, int runs, Fill fill, bool cold
     return summarise(us);
 }
 
+// The moment of every present, so that a loop's turns can be timed from inside it.
+class TimedPresents : public HeadlessToolkit {
+  public:
+    using HeadlessToolkit::HeadlessToolkit;
+    std::vector<Clock::time_point> at;
+    void Present(const WindowFrame& frame) override {
+        at.push_back(Clock::now());
+        HeadlessToolkit::Present(frame);
+    }
+};
+
+struct TitleFigures {
+    Figures frame;           // one turn of the title loop
+    Figures both, big, line; // the blends: both texts, "VARO", the blinking line
+    int bigW = 0, bigH = 0, lineW = 0, lineH = 0;
+};
+
+TitleFigures titleFrames(int runs) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("varo-bench-title-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    TimedPresents tk{RenderTextTtf};
+    tk.exeDir = dir.string() + "/";
+    tk.keepPicture = false;
+    auto game = std::make_unique<Game>(tk);
+    WindowLoop loop(*game);
+    game->SettingsPath = (dir / "VARO.INI").string();
+    StartUp(*game);
+    game->WaitMs = 0;
+    game->GameMode = 0;
+    const int warmup = std::max(200, runs / 20);
+    tk.at.reserve(static_cast<std::size_t>(warmup + runs + 1));
+    tk.StopAtPresent(tk.presents + warmup + runs + 1);
+    try {
+        TitleScreen(*game);
+    } catch (const HeadlessStop&) {
+    }
+    TitleFigures out;
+    std::vector<double> us;
+    for (std::size_t i = static_cast<std::size_t>(warmup) + 1; i < tk.at.size(); ++i)
+        us.push_back(std::chrono::duration<double, std::micro>(tk.at[i] - tk.at[i - 1]).count());
+    out.frame = summarise(us);
+
+    // The texts as the title draws them, over the picture the loop left, put back before each.
+    Form1& f = game->form;
+    const TextBitmap& big =
+        RenderCached(f.text, tk, FontSpec{"Comic Sans MS", 48, true, true}, "VARO");
+    const TextBitmap& line = RenderCached(f.text, tk, FontSpec{"Modern", 15, true, false},
+                                          "PUSH Z KEY TO START GAME !!");
+    out.bigW = big.w, out.bigH = big.h, out.lineW = line.w, out.lineH = line.h;
+    const Image background = f.Display;
+    auto timeBlend = [&](bool withBig, bool withLine) {
+        std::vector<double> t;
+        for (int i = 0; i < warmup + runs; ++i) {
+            std::copy(background.px.begin(), background.px.end(), f.Display.px.begin());
+            auto t0 = Clock::now();
+            if (withBig) DrawText(f.Display, 30, 30, big, Rgb(128, 0, 0));
+            if (withLine) DrawText(f.Display, 10, 250, line, kBlack);
+            auto t1 = Clock::now();
+            if (i >= warmup)
+                t.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        }
+        return summarise(t);
+    };
+    out.both = timeBlend(true, true);
+    out.big = timeBlend(true, false);
+    out.line = timeBlend(false, true);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return out;
+}
+
 // A toolkit that plays by itself: Z on the title screen, F2 on the game-over screen.
 class AutoToolkit : public HeadlessToolkit {
   public:
@@ -343,10 +419,11 @@ int main(int argc, char** argv) {
     int whole = argc > 2 ? std::atoi(argv[2]) : 200000;
     std::string only = argc > 3 ? argv[3] : "";
     if (runs < 100 || whole < 100 ||
-        (only != "" && only != "busy" && only != "quiet" && only != "whole" && only != "record")) {
+        (only != "" && only != "busy" && only != "quiet" && only != "title" && only != "whole" &&
+         only != "record")) {
         std::fprintf(stderr,
                      "usage: frame_bench [frames-per-scene >= 100] [whole-game-frames >= 100] "
-                     "[busy|quiet|whole|record]\n");
+                     "[busy|quiet|title|whole|record]\n");
         return 2;
     }
     auto part = [&](const char* name) { return only.empty() || only == name; };
@@ -377,6 +454,8 @@ int main(int argc, char** argv) {
         Game& g = *b.game;
         quiet = timeFrames(g, runs, [&](int) { fillQuiet(g); });
     }
+    TitleFigures title{};
+    if (part("title")) title = titleFrames(runs);
     WholeGame w{};
     if (part("whole")) w = wholeGame(whole);
     // Alternate runs without and with the recorder, and keep the fastest of each.
@@ -392,7 +471,8 @@ int main(int argc, char** argv) {
             recordedBytes = n;
         }
 
-    std::printf("%-44s %10s %10s %10s\n", "PlayFrame", "median us", "p99 us", "mean us");
+    if (part("busy") || part("quiet"))
+        std::printf("%-44s %10s %10s %10s\n", "PlayFrame", "median us", "p99 us", "mean us");
     if (part("busy"))
         std::printf("%-44s %10.2f %10.2f %10.2f\n",
                     ("busy (" + std::to_string(sprites) + " sprites, flash on)").c_str(),
@@ -417,6 +497,19 @@ int main(int argc, char** argv) {
     if (part("quiet"))
         std::printf("%-44s %10.2f %10.2f %10.2f\n", "quiet (empty tables)", quiet.median, quiet.p99,
                     quiet.mean);
+    if (part("title")) {
+        std::printf("\n%-44s %10s %10s %10s\n", "title screen", "median us", "p99 us", "mean us");
+        auto row = [](const std::string& what, const Figures& f) {
+            std::printf("%-44s %10.2f %10.2f %10.2f\n", what.c_str(), f.median, f.p99, f.mean);
+        };
+        row("one turn of its loop, presented", title.frame);
+        row("both texts blended", title.both);
+        row("\"VARO\", " + std::to_string(title.bigW) + " x " + std::to_string(title.bigH),
+            title.big);
+        row("the blinking line, " + std::to_string(title.lineW) + " x " +
+                std::to_string(title.lineH),
+            title.line);
+    }
     if (part("whole"))
         std::printf("\nwhole game, WaitMs 0, headless: %d frames in %.2f s = %.0f frames/s\n",
                     w.presents, w.seconds, w.fps);

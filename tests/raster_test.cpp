@@ -1,5 +1,6 @@
-// The vectorised raster loops against plain references: the text blend over every input, the
-// masked sprites at every width the sheet uses and clipped at each edge, whole-row copies.
+// The vectorised raster loops against plain references: the text blend over every input and
+// over runs of clear and solid coverage, the masked sprites at every width the sheet uses and
+// clipped at each edge, whole-row copies.
 
 #include "gfx/background.h"
 #include "gfx/bitblt.h"
@@ -65,6 +66,58 @@ TEST(TextBlend, DrawTextBlendsEachChannelAtEveryCoverage) {
             }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(TextBlend, ClearSolidAndEdgeRunsAtEveryOffsetAndClip) {
+    // Coverage as text has it: runs of clear and of solid pixels with partial edges between,
+    // the runs of every length from 1 to 9 so that they start at every offset of a group of
+    // pixels; placed at every offset, clipped on each side, and against the pixel-by-pixel blend.
+    std::mt19937 rng(11);
+    TextBitmap text;
+    text.w = 61;
+    text.h = 9;
+    text.alpha.resize(static_cast<std::size_t>(text.w) * text.h);
+    for (std::size_t i = 0; i < text.alpha.size();) {
+        const int run = 1 + static_cast<int>(rng() % 9);
+        const std::uint32_t kind = rng() % 3;
+        for (int j = 0; j < run && i < text.alpha.size(); ++j, ++i)
+            text.alpha[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<std::uint8_t>(rng());
+    }
+    const std::uint32_t colour = Rgb(200, 17, 99);
+    struct Case {
+        const char* what;
+        ClipRect clip;
+    };
+    const Case cases[] = {{"unclipped", {0, 0, 1 << 30, 1 << 30}},
+                          {"clipped left and right", {9, 0, 47, 1 << 30}},
+                          {"clipped top and bottom", {0, 6, 1 << 30, 11}},
+                          {"one column", {20, 0, 21, 1 << 30}}};
+    const Image background = noise(80, 16, 5);
+    for (const Case& c : cases)
+        for (int x = -5; x < 8; ++x) {
+            SCOPED_TRACE(std::string(c.what) + ", x " + std::to_string(x));
+            int wrong = 0;
+            Image pic = background;
+            DrawText(pic, x, 4, text, colour, c.clip);
+            for (int py = 0; py < pic.h; ++py)
+                for (int px = 0; px < pic.w; ++px) {
+                    const std::uint32_t p = background.at(px, py);
+                    const int tx = px - x, ty = py - 4;
+                    const bool inside = tx >= 0 && tx < text.w && ty >= 0 && ty < text.h &&
+                                        px >= c.clip.x0 && px < c.clip.x1 && py >= c.clip.y0 &&
+                                        py < c.clip.y1;
+                    std::uint32_t want = p;
+                    if (inside) {
+                        const std::uint32_t k =
+                            text.alpha[static_cast<std::size_t>(ty) * text.w + tx];
+                        want = referenceBlend(p >> 16, colour >> 16, k) << 16 |
+                               referenceBlend((p >> 8) & 255, (colour >> 8) & 255, k) << 8 |
+                               referenceBlend(p & 255, colour & 255, k);
+                    }
+                    wrong += pic.at(px, py) != want;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 TEST(Sprites, MaskedAtEverySheetWidthAndClippedAtEachEdge) {
