@@ -5,7 +5,7 @@
 # The page's backend: its C++ half and, put before the compiled program, its JavaScript half
 # (the layout of the page and the touch controls, then the backend that uses them, then the
 # replays' controls).
-add_library(varo_web STATIC gfx/web/web_toolkit.cpp)
+add_library(varo_web STATIC gfx/web/web_toolkit.cpp gfx/web/canvas_picture.cpp)
 target_link_libraries(varo_web PUBLIC varo_gfx)
 set(VARO_WEB_JS ${PROJECT_SOURCE_DIR}/gfx/web/layout.js ${PROJECT_SOURCE_DIR}/gfx/web/touch.js
     ${PROJECT_SOURCE_DIR}/gfx/web/backend.js ${PROJECT_SOURCE_DIR}/gfx/web/replays.js)

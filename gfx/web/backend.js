@@ -187,12 +187,12 @@ Module.varo = (function () {
             fit();
             page.canvas.focus();
         },
-        put: function (address, y0, y1) {
+        put: function (address, x, y, w, h) {
             if (!page.image || page.image.data.buffer !== HEAPU8.buffer || page.imageAt !== address) {
                 page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, W * H * 4), W, H);
                 page.imageAt = address;
             }
-            page.ctx.putImageData(page.image, 0, 0, 0, y0, W, y1 - y0);
+            page.ctx.putImageData(page.image, 0, 0, x, y, w, h);
         },
         wait: function (ms) {
             if (page.queue.length) return Promise.resolve();

@@ -1,16 +1,13 @@
 #include "gfx/web/web_toolkit.h"
 
 #include "gfx/joy_axis.h"
-#include "gfx/window_frame.h"
+#include "gfx/web/canvas_picture.h"
 
-#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -36,7 +33,9 @@ EM_JS(int, varo_page_key_down, (int vk), {
     return 0;
 });
 
-EM_JS(void, varo_page_put, (const void* rgba, int y0, int y1), { Module.varo.put(rgba, y0, y1); });
+EM_JS(void, varo_page_put, (const void* rgba, int x, int y, int w, int h), {
+    Module.varo.put(rgba, x, y, w, h);
+});
 
 EM_JS(void, varo_page_title, (const char* utf8), { Module.varoReplays.caption(UTF8ToString(utf8)); });
 
@@ -107,15 +106,9 @@ EM_JS(void, varo_replay_back, (), { Module.varoReplays.back(); });
 namespace varo {
 namespace {
 
-// One 0xAABBGGRR word per pixel, the byte order of a canvas's ImageData.
-std::uint32_t canvasPixel(std::uint32_t rgb) {
-    return 0xFF000000u | (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-}
-
 class PageToolkit final : public WebToolkit {
   public:
-    explicit PageToolkit(const WebOptions& options)
-        : rgba_(static_cast<std::size_t>(kWindowWidth) * kWindowHeight, 0) {
+    explicit PageToolkit(const WebOptions& options) {
         varo_page_start(options.scale);
         varo_page_on_hidden(this);
         varo_replays_start(static_cast<double>(options.largestReplay));
@@ -159,26 +152,11 @@ class PageToolkit final : public WebToolkit {
 
     bool KeyIsDown(int key) override { return varo_page_key_down(key) != 0; }
 
-    // Only the rows that changed since the last present go to the canvas.
+    // Only the parts the frame says changed are converted, and only their rectangle goes to
+    // the canvas.
     void Present(const WindowFrame& frame) override {
-        ComposeWindow(frame, picture_);
-        int first = kWindowHeight, last = -1;
-        for (int y = 0; y < kWindowHeight; ++y) {
-            const std::uint32_t* src = picture_.row(y);
-            std::uint32_t* dst = rgba_.data() + static_cast<std::size_t>(y) * kWindowWidth;
-            bool changed = false;
-            for (int x = 0; x < kWindowWidth; ++x) {
-                std::uint32_t p = canvasPixel(src[x]);
-                changed |= dst[x] != p;
-                dst[x] = p;
-            }
-            if (changed || !shownOnce_) {
-                first = std::min(first, y);
-                last = y;
-            }
-        }
-        shownOnce_ = true;
-        if (last >= first) varo_page_put(rgba_.data(), first, last + 1);
+        const CanvasRect r = picture_.Update(frame);
+        if (r.w > 0 && r.h > 0) varo_page_put(picture_.Pixels(), r.x, r.y, r.w, r.h);
     }
 
     void ShowWindow() override {}
@@ -280,9 +258,7 @@ class PageToolkit final : public WebToolkit {
 
     static constexpr double kLongestTurnMs = 12;
     double lastYield_ = 0;
-    Image picture_;
-    std::vector<std::uint32_t> rgba_;
-    bool shownOnce_ = false;
+    CanvasPicture picture_;
     std::function<void()> onHidden_;
     std::function<bool(const std::string&, const std::string&)> play_;
 };

@@ -646,7 +646,9 @@ function fingers(cdp, type, points) {
 const middle = (b) => [b.left + b.width / 2, b.top + b.height / 2];
 
 test("a game by touch: a tap starts it, a thumb steers while the other fires, to game over; it plays back on Linux", async (t) => {
-    const page = await openAs(phone, "[V ARO]\r\nWEI=0\r\nHISCORE=0\r\nSE=True\r\n", () => {
+    // The shortest wait the page keeps (its timers' 4 ms): with none, the page runs play so fast
+    // that the game is over between two of the test's looks at the picture.
+    const page = await openAs(phone, "[V ARO]\r\nWEI=1\r\nHISCORE=0\r\nSE=True\r\n", () => {
         // Count the hit sounds that start.
         window.soundsStarted = 0;
         const start = AudioBufferSourceNode.prototype.start;
