@@ -216,7 +216,8 @@ test("a game's recording is offered even when the store keeps none; picked, it p
     assert.equal((await looks(page)).save, false, "nothing to offer before a game");
     await page.keyboard.down("z");
     await until("the game", async () => (await looks(page)).titleRed === 0);
-    await new Promise((r) => setTimeout(r, 2500));
+    // Long enough that its replay still plays when its rate is read, 2.5 s or so into it.
+    await new Promise((r) => setTimeout(r, 4500));
     await page.keyboard.up("z");
     await page.keyboard.press("F2");
     await until("the title", async () => (await looks(page)).titleRed > 500);
