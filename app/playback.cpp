@@ -109,7 +109,7 @@ MenuBar viewerMenu() {
 }
 
 PlaybackReport play(Toolkit& screen, const std::string& path, bool check,
-                    const std::function<void(const std::string& summary)>& atEnd) {
+                    const std::function<void(const PlaybackReport&)>& ended) {
     std::string why;
     std::optional<std::string> bytes = readFile(path, why);
     if (bytes && (why = CheckReplayFile(*bytes)).empty()) {
@@ -157,7 +157,7 @@ PlaybackReport play(Toolkit& screen, const std::string& path, bool check,
                                         std::to_string(g->Score) + ", ";
             switch (result.why) {
             case PlaybackEnded::Why::End:
-                if (atEnd) atEnd(summary + endingOf(result.end.end));
+                if (ended) ended({0, summary + endingOf(result.end.end), ""});
                 tk.HoldLastPicture(
                     {"V ARO  replay ended", "REPLAY ENDED", viewerEnding(result.end), kClose});
                 return {0, check ? summary + endingOf(result.end.end) + ", ok\n" : "", ""};
@@ -166,6 +166,7 @@ PlaybackReport play(Toolkit& screen, const std::string& path, bool check,
                 std::string err = "varo: replay " + path + ": " + result.message + "\n";
                 if (!check) {
                     // Said at once, not when the viewer closes the window.
+                    if (ended) ended({1, "", err});
                     std::fputs(err.c_str(), stderr);
                     err.clear();
                     tk.HoldLastPicture(
@@ -183,9 +184,9 @@ PlaybackReport play(Toolkit& screen, const std::string& path, bool check,
 } // namespace
 
 PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check,
-                          const std::function<void(const std::string& summary)>& atEnd) {
+                          const std::function<void(const PlaybackReport&)>& ended) {
     try {
-        return play(screen, path, check, atEnd);
+        return play(screen, path, check, ended);
     } catch (const std::bad_alloc&) {
         // The replay's own block is given back by now, so the line itself can still be made.
         return {2, "", "varo: cannot play the replay " + path + ": there is not enough memory\n"};

@@ -20,10 +20,11 @@ struct PlaybackReport {
 
 // What `varo --replay FILE` does: plays the recorded game back on `screen`, in a window paced
 // as it was played, or with `check` as fast as it can with nothing shown. When the recording has
-// played to its end, `atEnd` gets what --check says of it ("frames 10386, score 7495, game
-// over") before the last picture is held.
+// played to its end or stopped at a difference, `ended` is told so before the last picture is
+// held (which lasts until the viewer closes it): status 0 with what --check says of it in `out`
+// ("frames 10386, score 7495, game over"), or status 1 with the line for stderr in `err`.
 PlaybackReport PlayReplay(Toolkit& screen, const std::string& path, bool check,
-                          const std::function<void(const std::string& summary)>& atEnd = {});
+                          const std::function<void(const PlaybackReport&)>& ended = {});
 // Prints the report; its exit status.
 int ReportPlayback(const PlaybackReport& report);
 

@@ -36,17 +36,26 @@ int main() {
     // window; what stopped it, other than its end, stays on the page until the player has read
     // it.
     tk->OnReplayChosen([&tk](const std::string& path, const std::string& name) {
-        PlaybackReport report = PlayReplay(*tk, path, false, [&](const std::string& summary) {
-            tk->ShowReplayOutcome("Replay ended", "The replay " + name + " has ended: " + summary);
-        });
-        if (report.status == 0) return false;
         // The line the desktop prints on stderr, with the player's own name for the file.
-        std::string whole = report.err;
-        if (whole.starts_with("varo: ")) whole.erase(0, 6);
-        while (!whole.empty() && whole.back() == '\n') whole.pop_back();
-        if (std::size_t at = whole.find(path); at != std::string::npos)
-            whole.replace(at, path.size(), name);
-        tk->ShowReplayOutcome(report.status == 1 ? "Replay stopped" : "Replay not played", whole);
+        auto show = [&](const PlaybackReport& report) {
+            if (report.status == 0) {
+                tk->ShowReplayOutcome("Replay ended",
+                                      "The replay " + name + " has ended: " + report.out);
+                return;
+            }
+            std::string whole = report.err;
+            if (whole.starts_with("varo: ")) whole.erase(0, 6);
+            while (!whole.empty() && whole.back() == '\n') whole.pop_back();
+            if (std::size_t at = whole.find(path); at != std::string::npos)
+                whole.replace(at, path.size(), name);
+            tk->ShowReplayOutcome(report.status == 1 ? "Replay stopped" : "Replay not played",
+                                  whole);
+        };
+        // An end or a difference is told while the last picture is held; a file that cannot
+        // be played holds none.
+        PlaybackReport report = PlayReplay(*tk, path, false, show);
+        if (report.status != 2) return false;
+        show(report);
         return true;
     });
     // Closing or hiding the page is the browser's way of ending the program: keep what the
