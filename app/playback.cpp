@@ -31,11 +31,8 @@ const char* endingOf(ReplayEnd how) {
 
 #ifdef __EMSCRIPTEN__
 constexpr const char* kClose = "Stop or Esc goes back to the game";
-// The page says what stopped a replay on a line of its own (app/web_main.cpp), from the report.
-constexpr bool kHoldAtDifference = false;
 #else
 constexpr const char* kClose = "Esc or closing the window quits";
-constexpr bool kHoldAtDifference = true;
 #endif
 
 // What the window says of a recording's end.
@@ -167,7 +164,7 @@ PlaybackReport play(Toolkit& screen, const std::string& path, bool check,
             case PlaybackEnded::Why::Stopped: return {0, "", ""};
             case PlaybackEnded::Why::Differs: {
                 std::string err = "varo: replay " + path + ": " + result.message + "\n";
-                if (!check && kHoldAtDifference) {
+                if (!check) {
                     // Said at once, not when the viewer closes the window.
                     if (ended) ended({1, "", err});
                     std::fputs(err.c_str(), stderr);

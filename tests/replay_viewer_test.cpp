@@ -136,14 +136,9 @@ TEST(ReplayViewer, APlaybackThatDiffersSaysSoInTheWindow) {
     const std::string err = testing::internal::GetCapturedStderr();
     fs::remove(file);
     EXPECT_EQ(r.status, 1);
-#ifdef __EMSCRIPTEN__
-    // The page says it on a line of its own, from the report, and shows the picture as it was.
-    (void)err;
-    EXPECT_NE(r.err.find("differs from the recording"), std::string::npos) << r.err;
-    EXPECT_EQ(window.held, 0);
-    return;
-#endif
+#ifndef __EMSCRIPTEN__ // node's stderr is not a descriptor that GoogleTest can capture
     EXPECT_NE(err.find("differs from the recording"), std::string::npos) << err;
+#endif
     EXPECT_EQ(window.captions.back(), "V ARO  replay stopped");
     Band b = bandOf(window);
     ASSERT_GE(b.top, 0) << "the window does not say that the playback stopped";
